@@ -114,7 +114,9 @@ std::expected<void, DocumentError> read_streaming(std::string_view text,
   const simdjson::padded_string padded(text.data(), text.size());
   od::parser parser;
   od::document doc;
-  if (auto error = parser.iterate(padded).get(doc)) {
+  auto error = allocate(parser, text.size());
+  if (!error) error = parser.iterate(padded).get(doc);
+  if (error) {
     return std::unexpected(locate(text, syntax_error(error, first_stage_offset(text, error))));
   }
   Frame frame{&doc, padded.data(), text.size(), 0};

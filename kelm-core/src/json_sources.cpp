@@ -3,6 +3,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <string>
 
 #include "json_value.hpp"
@@ -221,6 +222,10 @@ error_code skip_stream(od::value& value, std::size_t depth, const Frame& frame,
 }
 
 }  // namespace
+
+error_code allocate(od::parser& parser, std::size_t size) {
+  return parser.allocate(std::max<std::size_t>(size, 1), kMaxDepth + 2);
+}
 
 ReadError syntax_error(error_code code, std::size_t offset) {
   // The messages are sentences; the place is appended to them.
@@ -466,7 +471,9 @@ Status reread_object(const ValueImpl& object, std::size_t end,
   const simdjson::padded_string text(first, size);
   od::parser parser;
   od::document doc;
-  if (auto error = parser.iterate(text).get(doc)) {
+  auto error = allocate(parser, size);
+  if (!error) error = parser.iterate(text).get(doc);
+  if (error) {
     return std::unexpected(error_at(error, object.start));
   }
   Frame frame{&doc, text.data(), size, object.start};

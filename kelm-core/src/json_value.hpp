@@ -55,6 +55,10 @@ struct Number {
   std::string_view raw;  // the number as written (streaming only)
 };
 
+// Readies an on-demand parser for a text of `size` bytes. Its own depth limit
+// is set above ours, which is the one that speaks.
+simdjson::error_code allocate(simdjson::ondemand::parser& parser, std::size_t size);
+
 // A failure simdjson reports, in its own words.
 ReadError syntax_error(simdjson::error_code code, std::size_t offset);
 
