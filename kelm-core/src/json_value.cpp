@@ -202,15 +202,18 @@ Status read_record(ValueImpl& value, const Record& record, FieldVisitor visit) {
   if (*kind == Kind::Array && record.array_form) return read_record_array(value, record, visit);
   if (*kind != Kind::Object) return std::unexpected(invalid_type(value, record.name));
 
-  // One bit per field; records are far smaller than 64 fields.
+  // One bit per field; a larger record is a mistake in its reader.
+  if (record.fields.size() > 64) {
+    return std::unexpected(
+        ReadError{std::string(record.name) + " has more than 64 fields", value.start});
+  }
   std::uint64_t seen = 0;
   std::size_t end = 0;
   auto status = for_each_entry(
       value,
       [&](std::string_view key, std::size_t key_offset, ValueImpl& entry) -> Status {
         const std::size_t index = find_field(record.fields, key);
-        if (index == record.fields.size() || index >= 64 ||
-            (!value.skip_key.empty() && key == value.skip_key)) {
+        if (index == record.fields.size() || (!value.skip_key.empty() && key == value.skip_key)) {
           return skip_value(entry);
         }
         const std::uint64_t bit = std::uint64_t{1} << index;
@@ -223,7 +226,7 @@ Status read_record(ValueImpl& value, const Record& record, FieldVisitor visit) {
       },
       end);
   if (!status) return status;
-  for (std::size_t i = 0; i < record.fields.size() && i < 64; ++i) {
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
     if (record.fields[i].required && (seen & (std::uint64_t{1} << i)) == 0) {
       return std::unexpected(ReadError{"missing field " + backticked(record.fields[i].key), end});
     }

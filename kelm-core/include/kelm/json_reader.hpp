@@ -93,7 +93,7 @@ struct Field {
 // A record's shape. `name` names it in messages ("struct EventDef").
 struct Record {
   std::string_view name;
-  std::span<const Field> fields;  // in declared order
+  std::span<const Field> fields;  // in declared order, at most 64
   // Also accept a JSON array holding the field values in declared order.
   bool array_form = false;
 };
