@@ -356,11 +356,18 @@ std::expected<std::string_view, ReadError> get_string(ValueImpl& value) {
 Status for_each_entry(ValueImpl& object, EntryVisitor visit, std::size_t& end) {
   if (object.source == ValueImpl::Source::Dom) {
     const simdjson::dom::object entries = object.dom.get_object().value_unsafe();
-    for (const auto field : entries) {
+    const auto last = entries.end();
+    for (auto entry = entries.begin(); entry != last;) {
+      auto next = entry;
+      ++next;
+      // Keys lie far apart in the parsed strings when long texts sit between
+      // them; fetching the next one early hides most of the wait.
+      if (next != last) __builtin_prefetch(next.key_c_str());
       ValueImpl child;
       child.depth = object.depth + 1;
-      child.dom = field.value;
-      if (auto status = visit(field.key, 0, child); !status) return status;
+      child.dom = entry.value();
+      if (auto status = visit(entry.key(), 0, child); !status) return status;
+      entry = next;
     }
     end = 0;
     return {};

@@ -17,10 +17,11 @@
 // offset where reading stopped; `DocumentError` turns the offset into a line
 // and a column.
 //
-// Readers must be plain functions of the value: `read_document` may run the
-// reader twice on one text (a fast validating pass, then, only when something
-// fails, a streaming pass that finds the first failure in document order and
-// its place).
+// Readers must be plain functions of the value that read every value they
+// are given through (`skip()` what they do not want): `read_document` may run
+// a reader twice on one text (a fast validating pass, then, only when
+// something fails, a streaming pass that finds the first failure in document
+// order and its place).
 //
 // Nothing here throws (short of running out of memory) or keeps state
 // between calls; any thread may read.
