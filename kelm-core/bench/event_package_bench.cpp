@@ -22,7 +22,8 @@ constexpr std::string_view kEnglish =
     "The festival marks the turning of the season and is kept with gatherings, "
     "music and shared meals; its customs are described in the \"sources\" below. ";
 constexpr std::string_view kPersian =
-    "این جشن آغاز فصل را نشان می‌دهد و با گردهمایی، موسیقی و خوراک همگانی "
+    "این جشن آغاز فصل را نشان می‌دهد و با گردهمایی، موسیقی و خوراک "
+    "همگانی "
     "برگزار "
     "می‌شود؛ "
     "آیین‌های آن در منابع زیر آمده است. ";
@@ -115,10 +116,11 @@ const std::string& package() {
   return text;
 }
 
+// Throughput in decimal megabytes of package text per second.
 void set_bytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(package().size()));
-  state.counters["MB"] = static_cast<double>(package().size()) / 1e6;
+  state.counters["MB"] = benchmark::Counter(static_cast<double>(package().size()) / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(std::to_string(package().size()) + " bytes");
 }
 
 void BM_BareSimdjsonParse(benchmark::State& state) {
