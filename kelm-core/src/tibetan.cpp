@@ -58,9 +58,9 @@ TibetanMonth tibetan_month_count(std::int32_t year, std::uint8_t month) {
   return {count, leap};
 }
 
-// For 32-bit years |count| < 2^35, so the mean date stays below 2^41 days;
-// with the equation terms' denominators (at most 11312 * 7560 * 24120) every
-// numerator and cross product stays below 2^90, far from the 2^127 limit.
+// For 32-bit years |count| < 2^35 and every numerator, denominator and cross
+// product stays below 2^68; for any 64-bit count below 2^96 (the extreme-year
+// tests run both under the sanitizer). __int128 holds 2^127.
 Jdn tibetan_true_date(std::int32_t lunar_day, std::int64_t count) {
   const Rational n(count);
   const Rational d(lunar_day);

@@ -112,8 +112,8 @@ TEST(Tibetan, TotalOnExtremeYears) {
       EXPECT_TRUE(tibetan_to_jdn(y, m, 30));
     }
   }
-  static_cast<void>(tibetan_true_date(INT32_MAX, INT64_MAX / 2));
-  static_cast<void>(tibetan_true_date(INT32_MIN, INT64_MIN / 2));
+  static_cast<void>(tibetan_true_date(INT32_MAX, INT64_MAX));
+  static_cast<void>(tibetan_true_date(INT32_MIN, INT64_MIN));
 }
 
 }  // namespace
