@@ -21,8 +21,7 @@ GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugi
       bridge_script_(std::move(bridge_script)),
       server_(*context_.assets, context_.page_routes),
       policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
-      web_context_(webkit_web_context_new()),
-      reply_context_(jsc_context_new()) {
+      web_context_(webkit_web_context_new()) {
   register_asset_scheme(*this);
 }
 
@@ -34,6 +33,11 @@ GtkApp::~GtkApp() {
   }
   for (auto& [label, window] : windows)
     (void)window->destroy();
+}
+
+JSCContext* GtkApp::reply_context() {
+  if (!reply_context_) reply_context_.reset(jsc_context_new());
+  return reply_context_.get();
 }
 
 std::shared_ptr<WebWindow> GtkApp::find_web_window(std::string_view label) {

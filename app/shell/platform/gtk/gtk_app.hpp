@@ -60,8 +60,9 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   const std::string& policy() const { return policy_; }
   const std::string& bridge_script() const { return bridge_script_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
-  // Main thread: where the bridge makes its reply values.
-  JSCContext* reply_context() const { return reply_context_.get(); }
+  // Main thread: where the bridge makes its reply values (made on first use,
+  // since a JavaScript context is costly and a hidden start needs none).
+  JSCContext* reply_context();
   std::shared_ptr<WebWindow> find_web_window(std::string_view label);
 
  private:
