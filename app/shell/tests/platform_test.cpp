@@ -59,7 +59,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
     // Each waiter queues before the next one starts.
     while (started <= i)
       std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   mutex.unlock();
   for (auto& t : waiters)
@@ -83,6 +83,7 @@ TEST(Runtime, BlockOnReturnsTheTaskResultAndWaitingTasksDoNotStarveOthers) {
                        return 7;
                      }),
             7);
+  runtime.wait_idle();  // the waiting task uses the future above
 }
 
 TEST(Responder, AnswersOnceAndRejectsWhenDroppedUnanswered) {

@@ -19,14 +19,17 @@ struct PendingReply {
   PendingReply(WebKitScriptMessageReply* message_reply, JSCContext* reply_context,
                std::uint64_t message_id)
       : reply(webkit_script_message_reply_ref(message_reply)),
-        context(reply_context),
+        context(JSC_CONTEXT(g_object_ref(reply_context))),
         id(message_id) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
 
   WebKitScriptMessageReply* reply;
-  JSCContext* context;  // the app's; the message's own ends with the signal
+  JSCContext* context;  // the app's (the message's own ends with the signal)
   std::uint64_t id;
 
   void answer(bool ok, std::string_view payload) const {
