@@ -1,0 +1,67 @@
+// What the program hands the shell to build the application from: the
+// configuration, the embedded assets, the page policy and the access tables.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/assets.hpp"
+
+namespace salvek::platform {
+
+struct WindowConfig {
+  std::string label;
+  std::string url;  // a page of the embedded assets, relative to the root
+  std::string title;
+  double width = 800;  // logical pixels
+  double height = 600;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  bool create = true;  // opened by the shell when the application starts
+  bool visible = true;
+  bool resizable = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+};
+
+struct AppConfig {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<WindowConfig> windows;
+  // Whether the process ends when its last open window is closed.
+  bool exit_when_last_window_closes = true;
+};
+
+struct CspDirective {
+  std::string name;
+  std::vector<std::string> sources;
+};
+
+// One row of the access tables: the operations of one shell or plug-in group
+// that pages in the listed windows may call. "*" allows every operation of the
+// group; `scope`, when not empty, lists the address patterns the group may
+// reach ("*" matches any run of characters).
+struct AccessRule {
+  std::string group;
+  std::vector<std::string> operations;
+  std::vector<std::string> windows;
+  std::vector<std::string> scope;
+};
+
+struct Context {
+  AppConfig config;
+  const AssetTable* assets = nullptr;
+  // Paths that answer with "/index.html" besides "/" itself ("/tray").
+  std::vector<std::string> page_routes;
+  // The policy of every served page, in this order; the shell adds the
+  // table's script hashes to "script-src".
+  std::vector<CspDirective> csp;
+  std::vector<AccessRule> access;
+  // Windows whose pages may call the program's own commands.
+  std::vector<std::string> command_windows;
+};
+
+}  // namespace salvek::platform

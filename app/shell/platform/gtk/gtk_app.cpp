@@ -1,0 +1,183 @@
+#include "platform/gtk/gtk_app.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gtk/access.hpp"
+#include "platform/gtk/scheme.hpp"
+#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/web_window.hpp"
+
+namespace salvek::platform::gtk {
+
+GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
+               CommandHandler handler, std::string bridge_script)
+    : context_(std::move(context)),
+      args_(std::move(args)),
+      plugins_(std::move(plugins)),
+      handler_(std::move(handler)),
+      bridge_script_(std::move(bridge_script)),
+      server_(*context_.assets, context_.page_routes),
+      policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
+      web_context_(webkit_web_context_new()) {
+  register_asset_scheme(*this);
+}
+
+GtkApp::~GtkApp() {
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows = windows_;
+  }
+  for (auto& [label, window] : windows)
+    (void)window->destroy();
+}
+
+JSCContext* GtkApp::reply_context() {
+  if (!reply_context_) reply_context_.reset(jsc_context_new());
+  return reply_context_.get();
+}
+
+std::shared_ptr<WebWindow> GtkApp::find_web_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
+  return find_web_window(label);
+}
+
+std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
+    const WindowConfig& config) {
+  return main_.call([&]() -> std::expected<std::shared_ptr<Window>, std::string> {
+    // Builds run one at a time on the main thread, so this check and the
+    // insertion below cannot be split by another build of the same label.
+    if (find_web_window(config.label)) {
+      return std::unexpected("a window labelled " + config.label + " already exists");
+    }
+    auto window = WebWindow::create(*this, config);
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(config.label, window);
+    return window;
+  });
+}
+
+void GtkApp::forget_window(const std::string& label) {
+  bool none_left;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.erase(label);
+    none_left = windows_.empty();
+  }
+  if (none_left && context_.config.exit_when_last_window_closes) exit(0);
+}
+
+std::expected<std::optional<Monitor>, std::string> GtkApp::monitor_from_point(double x, double y) {
+  return main_.call([x, y]() -> std::expected<std::optional<Monitor>, std::string> {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::unexpected(std::string("no display"));
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle area;
+      gdk_monitor_get_geometry(monitor, &area);
+      const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+      const Monitor m{area.x * scale, area.y * scale,
+                      static_cast<std::uint32_t>(area.width * scale),
+                      static_cast<std::uint32_t>(area.height * scale)};
+      if (x >= m.x && y >= m.y && x < m.x + static_cast<double>(m.width) &&
+          y < m.y + static_cast<double>(m.height)) {
+        return m;
+      }
+    }
+    return std::nullopt;
+  });
+}
+
+void GtkApp::deliver(std::string_view label, std::string_view event,
+                     std::string_view payload_json) {
+  std::vector<std::shared_ptr<WebWindow>> targets;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (const auto& [name, window] : windows_) {
+      if (label.empty() || name == label) targets.push_back(window);
+    }
+  }
+  main_.post([targets = std::move(targets), event = std::string(event),
+              payload = std::string(payload_json)] {
+    for (const auto& window : targets)
+      window->deliver(event, payload);
+  });
+}
+
+Status GtkApp::emit(std::string_view event, std::string_view payload_json) {
+  deliver({}, event, payload_json);
+  return {};
+}
+
+Status GtkApp::emit_to(std::string_view label, std::string_view event,
+                       std::string_view payload_json) {
+  if (label.empty()) return std::unexpected(std::string("no target window"));
+  deliver(label, event, payload_json);
+  return {};
+}
+
+Status GtkApp::run_on_main_thread(std::function<void()> task) {
+  if (main_.is_current()) {
+    task();
+  } else {
+    main_.post(std::move(task));
+  }
+  return {};
+}
+
+void GtkApp::exit(int code) {
+  exit_code_ = code;
+  exit_requested_ = true;
+  main_.post([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void GtkApp::run() {
+  if (!exit_requested_) gtk_main();
+  std::exit(exit_code_);
+}
+
+void GtkApp::route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder) {
+  const std::string& label = from->label();
+  const std::string& cmd = envelope.cmd;
+  const auto not_allowed = "command " + cmd + " is not allowed in the window " + label;
+  const auto not_found = "Command " + cmd + " not found";
+
+  // "group.operation" names the shell's and the plug-ins' operations; every
+  // other name is one of the program's own commands.
+  if (const auto dot = cmd.find('.'); dot != std::string::npos) {
+    const std::string_view group = std::string_view(cmd).substr(0, dot);
+    const std::string_view operation = std::string_view(cmd).substr(dot + 1);
+    if (!find_access(context_.access, group, operation, label))
+      return responder.reject(not_allowed);
+    if (!run_shell_operation(*this, *from, group, operation, envelope.args, responder)) {
+      responder.reject(not_found);
+    }
+    return;
+  }
+  if (std::find(context_.command_windows.begin(), context_.command_windows.end(), label) ==
+      context_.command_windows.end()) {
+    return responder.reject(not_allowed);
+  }
+  Invocation invocation{cmd, std::move(envelope.args), label, std::move(responder)};
+  bool handled = false;
+  try {
+    handled = handler_ && handler_(shared_from_this(), invocation);
+  } catch (...) {
+    // Never let a failure unwind into the toolkit; the call is rejected below
+    // when its responder is dropped unanswered.
+    handled = true;
+  }
+  if (!handled) invocation.responder.reject(not_found);
+}
+
+}  // namespace salvek::platform::gtk

@@ -1,0 +1,91 @@
+// The application over GTK 3 and WebKitGTK: windows by label, the web context
+// with the asset scheme, the command bridge's routing, events to pages.
+//
+// Threads: widgets, the window map's changes and page messages are handled on
+// the main thread; `windows_mutex_` guards the map for lookups from any
+// thread and is never held while a window operation runs.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/builder.hpp"
+#include "platform/gtk/asset_server.hpp"
+#include "platform/gtk/envelope.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/pool_runtime.hpp"
+#include "platform/gtk/webkit_compat.hpp"
+
+namespace salvek::platform::gtk {
+
+class WebWindow;
+
+class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
+ public:
+  GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
+         CommandHandler handler, std::string bridge_script);
+  ~GtkApp() override;
+
+  const AppConfig& config() const override { return context_.config; }
+  const std::vector<std::string>& args() const override { return args_; }
+  StateRegistry& state() override { return state_; }
+  Runtime& runtime() override { return runtime_; }
+
+  std::shared_ptr<Window> find_window(std::string_view label) override;
+  std::expected<std::shared_ptr<Window>, std::string> build_window(
+      const WindowConfig& config) override;
+  std::expected<std::optional<Monitor>, std::string> monitor_from_point(double x,
+                                                                        double y) override;
+  Status emit(std::string_view event, std::string_view payload_json) override;
+  Status emit_to(std::string_view label, std::string_view event,
+                 std::string_view payload_json) override;
+  Status run_on_main_thread(std::function<void()> task) override;
+  bool is_main_thread() const override { return main_.is_current(); }
+  void exit(int code) override;
+  [[noreturn]] void run() override;
+
+  // Main thread: a page's call, already checked to come from our origin.
+  void route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder);
+  // Main thread: the window's widgets are gone.
+  void forget_window(const std::string& label);
+
+  const Context& context() const { return context_; }
+  const MainThread& main_thread() const { return main_; }
+  const AssetServer& assets() const { return server_; }
+  const std::string& policy() const { return policy_; }
+  const std::string& bridge_script() const { return bridge_script_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  // Main thread: where the bridge makes its reply values (made on first use,
+  // since a JavaScript context is costly and a hidden start needs none).
+  JSCContext* reply_context();
+  std::shared_ptr<WebWindow> find_web_window(std::string_view label);
+
+ private:
+  void deliver(std::string_view label, std::string_view event, std::string_view payload_json);
+
+  MainThread main_;
+  Context context_;
+  std::vector<std::string> args_;
+  std::vector<Plugin> plugins_;
+  CommandHandler handler_;
+  std::string bridge_script_;
+  AssetServer server_;
+  std::string policy_;
+  StateRegistry state_;
+  PoolRuntime runtime_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<JSCContext> reply_context_;
+
+  std::mutex windows_mutex_;  // guards windows_
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
+
+  std::atomic<int> exit_code_{0};
+  std::atomic<bool> exit_requested_{false};
+};
+
+}  // namespace salvek::platform::gtk

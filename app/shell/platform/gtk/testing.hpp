@@ -1,0 +1,30 @@
+// Helpers for tests and measurements that drive the GTK shell from its main
+// thread without entering the never-returning main loop.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/app.hpp"
+
+namespace salvek::platform::gtk::testing {
+
+// Runs the main loop's iterations until `done` or the time-out; true on done.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Runs `body` as an async function in the page of the window and gives the
+// JSON of its result, or the error text.
+std::expected<std::string, std::string> run_script(App& app, std::string_view label,
+                                                   std::string_view body,
+                                                   std::chrono::milliseconds timeout);
+
+// The address the window's web view shows, or empty.
+std::string page_uri(App& app, std::string_view label);
+
+// True once the window's page has finished loading.
+bool page_loaded(App& app, std::string_view label);
+
+}  // namespace salvek::platform::gtk::testing

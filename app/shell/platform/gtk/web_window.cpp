@@ -1,0 +1,292 @@
+#include "platform/gtk/web_window.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kelm/json_writer.hpp"
+#include "platform/gtk/access.hpp"
+#include "platform/gtk/envelope.hpp"
+#include "platform/gtk/gtk_app.hpp"
+
+namespace salvek::platform::gtk {
+namespace {
+
+constexpr std::string_view kClosed = "the window is closed";
+constexpr const char* kChannel = "salvek";  // window.webkit.messageHandlers.salvek
+
+// Replies to one page message. Made, answered and dropped on the main thread.
+struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* message_reply, JSCContext* reply_context,
+               std::uint64_t message_id)
+      : reply(webkit_script_message_reply_ref(message_reply)),
+        context(JSC_CONTEXT(g_object_ref(reply_context))),
+        id(message_id) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;  // the app's (the message's own ends with the signal)
+  std::uint64_t id;
+
+  void answer(bool ok, std::string_view payload) const {
+    const std::string text = answer_json(id, ok, payload);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+  }
+};
+
+}  // namespace
+
+WebWindow::WebWindow(GtkApp& app, std::string label)
+    : app_(app), label_(std::move(label)), main_(app.main_thread()) {}
+
+WebWindow::~WebWindow() = default;
+
+std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& config) {
+  std::shared_ptr<WebWindow> self(new WebWindow(app, config.label));
+
+  self->content_manager_.reset(webkit_user_content_manager_new());
+  WebKitUserContentManager* manager = self->content_manager_.get();
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
+                                                                         nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::salvek", G_CALLBACK(on_message),
+                   self.get());
+  WebKitUserScript* script =
+      webkit_user_script_new(app.bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                            "user-content-manager", manager, nullptr));
+  self->view_ = view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get());
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window_ = window;
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, config.title.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(std::lround(config.width)),
+                              static_cast<int>(std::lround(config.height)));
+  if (config.min_width || config.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(std::lround(config.min_width.value_or(0)));
+    hints.min_height = static_cast<int>(std::lround(config.min_height.value_or(0)));
+    gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(w, config.resizable);
+  gtk_window_set_decorated(w, config.decorations);
+  gtk_window_set_keep_above(w, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(w, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w, config.skip_taskbar);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self.get());
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), self.get());
+
+  webkit_web_view_load_uri(view, page_address(config.url).c_str());
+  gtk_widget_show(GTK_WIDGET(view));
+  if (config.visible) gtk_widget_show(window);
+  return self;
+}
+
+template <class F>
+auto WebWindow::on_main(F work) {
+  return main_.call([self = shared_from_this(), work = std::move(work)]() { return work(*self); });
+}
+
+Status WebWindow::unminimize() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    gtk_window_deiconify(self.gtk_window());
+    return {};
+  });
+}
+
+Status WebWindow::show() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    gtk_widget_show(self.window_);
+    return {};
+  });
+}
+
+Status WebWindow::hide() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    gtk_widget_hide(self.window_);
+    return {};
+  });
+}
+
+Status WebWindow::set_focus() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    gtk_window_present(self.gtk_window());
+    return {};
+  });
+}
+
+Status WebWindow::destroy() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    gtk_widget_destroy(self.window_);  // on_destroy clears the pointers
+    return {};
+  });
+}
+
+std::expected<bool, std::string> WebWindow::is_visible() {
+  return on_main([](WebWindow& self) -> std::expected<bool, std::string> {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    return gtk_widget_get_visible(self.window_) != FALSE;
+  });
+}
+
+std::expected<double, std::string> WebWindow::scale_factor() {
+  return on_main([](WebWindow& self) -> std::expected<double, std::string> {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    return static_cast<double>(gtk_widget_get_scale_factor(self.window_));
+  });
+}
+
+Status WebWindow::set_position(PhysicalPosition position) {
+  return on_main([position](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    // GTK 3 places windows in logical pixels.
+    const int scale = std::max(1, gtk_widget_get_scale_factor(self.window_));
+    gtk_window_move(self.gtk_window(), position.x / scale, position.y / scale);
+    return {};
+  });
+}
+
+Status WebWindow::print() {
+  return on_main([](WebWindow& self) -> Status {
+    if (!self.view_) return std::unexpected(std::string(kClosed));
+    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(self.view_));
+    std::string failure;
+    g_signal_connect(operation.get(), "failed",
+                     G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer out) {
+                       *static_cast<std::string*>(out) = error->message;
+                     }),
+                     &failure);
+    webkit_print_operation_run_dialog(operation.get(), nullptr);
+    g_signal_handlers_disconnect_by_data(operation.get(), &failure);
+    if (!failure.empty()) return std::unexpected(failure);
+    return {};
+  });
+}
+
+Status WebWindow::on_window_event(std::function<void(WindowEvent)> callback) {
+  return on_main([callback = std::move(callback)](WebWindow& self) -> Status {
+    if (!self.window_) return std::unexpected(std::string(kClosed));
+    self.callbacks_.push_back(callback);
+    return {};
+  });
+}
+
+void WebWindow::deliver(std::string_view event, std::string_view payload_json) {
+  if (!view_ || !listening_.contains(event)) return;
+  // Both values reach the page as JSON strings; the bridge parses the payload.
+  std::string script = "window.__salvekEvent(";
+  kelm::json::append_string(script, event);
+  script += ',';
+  kelm::json::append_string(script, payload_json);
+  script += ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebWindow::fire(WindowEvent event) {
+  const auto callbacks = callbacks_;  // a callback may register another
+  for (const auto& callback : callbacks)
+    callback(event);
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* raw = static_cast<WebWindow*>(data);
+  const auto self = raw->shared_from_this();  // the map may hold the last reference
+  g_signal_handlers_disconnect_by_data(self->content_manager_.get(), raw);
+  if (self->view_) g_signal_handlers_disconnect_by_data(self->view_, raw);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  self->listening_.clear();
+  self->fire(WindowEvent::destroyed);
+  self->app_.forget_window(self->label_);
+}
+
+gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<WebWindow*>(data)->fire(WindowEvent::focused);
+  return FALSE;
+}
+
+gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<WebWindow*>(data)->fire(WindowEvent::unfocused);
+  return FALSE;
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  // Pages never leave the program's origin and never open windows of their own.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && is_own_page(uri)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document starts without listeners.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->listening_.clear();
+}
+
+gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer data) {
+  auto* raw = static_cast<WebWindow*>(data);
+  if (!raw->view_) return FALSE;
+  const auto self = raw->shared_from_this();
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  if (!uri || !is_own_page(uri)) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "the bridge serves only the program's pages");
+    return TRUE;
+  }
+  std::uint64_t id = 0;
+  auto envelope = jsc_value_is_string(value)
+                      ? parse_envelope(GCharPtr(jsc_value_to_string(value)).get())
+                      : std::unexpected(std::string("invalid bridge message: not a string"));
+  if (envelope) id = envelope->id;
+
+  auto pending = std::make_shared<PendingReply>(reply, self->app_.reply_context(), id);
+  const MainThread main = self->main_;
+  Responder responder([pending, main](bool ok, std::string payload) mutable {
+    // Answer and drop the reply on the main thread, whoever answers.
+    if (main.is_current()) return pending->answer(ok, payload);
+    main.post([pending = std::move(pending), ok, payload = std::move(payload)] {
+      pending->answer(ok, payload);
+    });
+  });
+  if (!envelope) {
+    responder.reject(envelope.error());
+    return TRUE;
+  }
+  self->app_.route(self, std::move(*envelope), std::move(responder));
+  return TRUE;
+}
+
+}  // namespace salvek::platform::gtk

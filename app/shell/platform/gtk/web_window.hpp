@@ -1,0 +1,75 @@
+// A toplevel GTK window holding one web view that shows a page of the
+// embedded assets. Public operations may be called from any thread and run on
+// the main thread; the widget pointers are touched only there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/context.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/webkit_compat.hpp"
+#include "platform/window.hpp"
+
+namespace salvek::platform::gtk {
+
+class GtkApp;
+
+class WebWindow final : public Window, public std::enable_shared_from_this<WebWindow> {
+ public:
+  // Main thread only.
+  static std::shared_ptr<WebWindow> create(GtkApp& app, const WindowConfig& config);
+  ~WebWindow() override;
+
+  const std::string& label() const override { return label_; }
+  Status unminimize() override;
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Status destroy() override;
+  std::expected<bool, std::string> is_visible() override;
+  std::expected<double, std::string> scale_factor() override;
+  Status set_position(PhysicalPosition position) override;
+  Status print() override;
+  Status on_window_event(std::function<void(WindowEvent)> callback) override;
+
+  // Main thread only.
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
+  void listen(const std::string& event) { listening_.insert(event); }
+  void unlisten(const std::string& event) { listening_.erase(event); }
+  // Hands an event to the page when it listens for it.
+  void deliver(std::string_view event, std::string_view payload_json);
+
+ private:
+  WebWindow(GtkApp& app, std::string label);
+
+  template <class F>
+  auto on_main(F work);
+
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void fire(WindowEvent event);
+
+  GtkApp& app_;
+  const std::string label_;
+  const MainThread main_;
+  GtkWidget* window_ = nullptr;  // null once destroyed
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  std::set<std::string, std::less<>> listening_;  // events the page listens for
+  std::vector<std::function<void(WindowEvent)>> callbacks_;
+};
+
+}  // namespace salvek::platform::gtk

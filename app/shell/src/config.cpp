@@ -1,0 +1,127 @@
+#include "src/config.hpp"
+
+#include <string>
+
+#include "src/web_assets.hpp"
+
+namespace salvek {
+
+const std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM0Y0OTM4RDdDQjcwMDdGOApSV1Q0QjNETDF6aEpQMl"
+    "V1TnpPcWZEeC9YVzFLbHBKSzc2aXNPbHJWNGdsZjltbGRMVW8xSUxvZQo=";
+
+namespace {
+
+// The product web site: the only origin the page's HTTP fetch may reach.
+constexpr std::string_view kSiteOrigin = "https://salvek.org";
+
+}  // namespace
+
+platform::AppConfig app_config() {
+  platform::WindowConfig main;
+  main.label = std::string(kMainWindowLabel);
+  main.url = "index.html";
+  main.title = std::string(kProductName);
+  main.width = 1100;
+  main.height = 720;
+  main.min_width = 380;
+  main.min_height = 520;
+  main.create = false;  // setup or a later request opens it
+
+  platform::AppConfig config;
+  config.product_name = std::string(kProductName);
+  config.version = std::string(kAppVersion);
+  config.identifier = std::string(kAppIdentifier);
+  config.windows = {main};
+  // Without a tray there is nothing left to reach once the window is closed.
+  config.exit_when_last_window_closes = true;
+  return config;
+}
+
+std::vector<platform::CspDirective> page_policy() {
+  // The shell's command channel is a script message handler, not a loopback
+  // HTTP origin, so no channel origin follows "ipc:".
+  return {
+      {"default-src", {"'self'", "ipc:"}},
+      {"script-src", {"'self'", "'wasm-unsafe-eval'"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+      {"img-src", {"'self'", "data:"}},
+      {"font-src", {"'self'", "data:"}},
+      {"connect-src", {"'self'", "ipc:"}},
+  };
+}
+
+std::vector<platform::AccessRule> access_rules() {
+  const std::vector<std::string> both = {"main", "tray"};
+  const std::vector<std::string> main_only = {"main"};
+  return {
+      {"app",
+       {"name", "version", "identifier", "bundle_type", "shell_version",
+        "supports_multiple_windows", "listen", "unlisten"},
+       both,
+       {}},
+      {"event", {"emit", "emit_to", "listen", "unlisten"}, both, {}},
+      {"image", {"from_bytes", "from_path", "from_rgba", "rgba", "size"}, both, {}},
+      {"menu", {"*"}, both, {}},
+      {"path",
+       {"basename", "dirname", "extname", "join", "normalize", "resolve", "resolve_directory"},
+       both,
+       {}},
+      {"resources", {"close"}, both, {}},
+      {"tray",
+       {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_show_menu_on_left_click",
+        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
+       both,
+       {}},
+      {"webview", {"list", "position", "size", "toggle_devtools"}, both, {}},
+      {"window",
+       {"position",
+        "inner_position",
+        "size",
+        "inner_size",
+        "current_monitor",
+        "primary_monitor",
+        "monitor_from_point",
+        "available_monitors",
+        "cursor_position",
+        "scale_factor",
+        "is_visible",
+        "is_focused",
+        "is_maximized",
+        "is_minimized",
+        "is_fullscreen",
+        "is_resizable",
+        "is_decorated",
+        "is_always_on_top",
+        "theme",
+        "title",
+        "toggle_maximize"},
+       both,
+       {}},
+      {"http",
+       {"fetch", "fetch_read_body", "fetch_cancel"},
+       both,
+       {std::string(kSiteOrigin) + "/*"}},
+      {"autostart", {"enable", "disable", "is_enabled"}, main_only, {}},
+      {"notification", {"*"}, main_only, {}},
+      {"opener",
+       {"open_url", "reveal_item"},
+       main_only,
+       {"mailto:*", "tel:*", "http://*", "https://*"}},
+      {"process", {"restart"}, main_only, {}},
+      {"updater", {"check", "download", "install", "download_and_install"}, main_only, {}},
+  };
+}
+
+platform::Context make_context() {
+  platform::Context context;
+  context.config = app_config();
+  context.assets = &assets::web;
+  context.page_routes = {"/" + std::string(kPopoverWindowLabel)};
+  context.csp = page_policy();
+  context.access = access_rules();
+  context.command_windows = {std::string(kMainWindowLabel), std::string(kPopoverWindowLabel)};
+  return context;
+}
+
+}  // namespace salvek

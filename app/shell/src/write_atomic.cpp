@@ -1,0 +1,53 @@
+#include "src/write_atomic.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace salvek {
+namespace {
+
+std::unexpected<std::string> os_error(int code) {
+  return std::unexpected(std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
+                         ")");
+}
+
+}  // namespace
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
+  std::filesystem::path sibling = target;
+  return sibling.replace_extension("tmp");
+}
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target,
+                                              std::string_view bytes) {
+  const std::filesystem::path temporary = temporary_sibling(target);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_error(errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return os_error(code);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  // Flushed before the rename so a crash cannot leave an empty target behind.
+  if (::fsync(fd) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return os_error(code);
+  }
+  if (::close(fd) != 0) return os_error(errno);
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return os_error(errno);
+  return {};
+}
+
+}  // namespace salvek

@@ -1,0 +1,87 @@
+#include "platform/gtk/access.hpp"
+
+#include <gtest/gtest.h>
+
+#include "src/config.hpp"
+
+namespace salvek::platform::gtk {
+namespace {
+
+TEST(Access, TrayWindowLacksThePluginsOnlyMainMayCall) {
+  const auto rules = access_rules();
+  struct Case {
+    const char* group;
+    const char* operation;
+    bool main;
+    bool tray;
+  };
+  const Case cases[] = {
+      {"window", "scale_factor", true, true},
+      {"window", "toggle_maximize", true, true},
+      {"event", "listen", true, true},
+      {"event", "emit_to", true, true},
+      {"app", "version", true, true},
+      {"menu", "anything", true, true},
+      {"notification", "show", true, false},
+      {"notification", "is_permission_granted", true, false},
+      {"opener", "open_url", true, false},
+      {"process", "restart", true, false},
+      {"autostart", "enable", true, false},
+      {"updater", "check", true, false},
+      {"http", "fetch", true, true},
+      // Never allowed: window changes other than maximising, and dialogs.
+      {"window", "hide", false, false},
+      {"window", "set_position", false, false},
+      {"window", "close", false, false},
+      {"dialog", "save", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_access(rules, c.group, c.operation, "main") != nullptr, c.main)
+        << c.group << '.' << c.operation;
+    EXPECT_EQ(find_access(rules, c.group, c.operation, "tray") != nullptr, c.tray)
+        << c.group << '.' << c.operation;
+    EXPECT_EQ(find_access(rules, c.group, c.operation, "other"), nullptr);
+  }
+}
+
+TEST(Access, ScopesOfTheFetchAndOpenerPlugins) {
+  const auto rules = access_rules();
+  const auto& fetch = find_access(rules, "http", "fetch", "tray")->scope;
+  EXPECT_TRUE(url_in_scope(fetch, "https://salvek.org/feedback/challenge"));
+  EXPECT_TRUE(url_in_scope(fetch, "https://salvek.org/"));
+  for (const char* refused : {"https://salvek.org", "http://salvek.org/x",
+                              "https://salvek.org.evil.example/x", "https://salvek.org@evil/x",
+                              "https://evil.example/https://salvek.org/", "HTTPS://salvek.org/x"}) {
+    EXPECT_FALSE(url_in_scope(fetch, refused)) << refused;
+  }
+  const auto& opener = find_access(rules, "opener", "open_url", "main")->scope;
+  for (const char* allowed : {"mailto:a@b.c", "tel:+98", "http://x", "https://x/y"}) {
+    EXPECT_TRUE(url_in_scope(opener, allowed)) << allowed;
+  }
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "salvek://localhost/"}) {
+    EXPECT_FALSE(url_in_scope(opener, refused)) << refused;
+  }
+}
+
+TEST(Access, GlobPatterns) {
+  EXPECT_TRUE(pattern_matches("*", ""));
+  EXPECT_TRUE(pattern_matches("a*c*e", "abcde"));
+  EXPECT_TRUE(pattern_matches("a*c", "acbc"));
+  EXPECT_FALSE(pattern_matches("a*c", "acb"));
+  EXPECT_FALSE(pattern_matches("abc", "ab"));
+  EXPECT_FALSE(pattern_matches("ab", "abc"));
+}
+
+TEST(Access, OwnPagesAreThoseOfTheShellOrigin) {
+  EXPECT_TRUE(is_own_page("salvek://localhost/"));
+  EXPECT_TRUE(is_own_page("salvek://localhost/tray"));
+  for (const char* other : {"salvek://localhost", "salvek://localhost.evil/", "salvek://other/",
+                            "https://localhost/", "about:blank", ""}) {
+    EXPECT_FALSE(is_own_page(other)) << other;
+  }
+  EXPECT_EQ(page_address("index.html"), "salvek://localhost/index.html");
+  EXPECT_EQ(page_address("tray"), "salvek://localhost/tray");
+}
+
+}  // namespace
+}  // namespace salvek::platform::gtk

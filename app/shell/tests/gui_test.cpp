@@ -1,0 +1,302 @@
+// The GTK shell with real web views, under Xvfb and a private session bus:
+// the program's page, the page policy, the command bridge with its access
+// tables, navigation, windows and events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/gtk/access.hpp"
+#include "platform/gtk/shell.hpp"
+#include "platform/gtk/testing.hpp"
+#include "src/config.hpp"
+#include "src/dispatch.hpp"
+#include "src/setup.hpp"
+#include "temp_dir.hpp"
+
+namespace salvek::platform {
+extern const AssetTable fixture_assets;
+}
+
+namespace salvek {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::App;
+using platform::AppHandle;
+using platform::gtk::testing::page_loaded;
+using platform::gtk::testing::page_uri;
+using platform::gtk::testing::pump_until;
+using platform::gtk::testing::run_script;
+
+constexpr auto kWait = 30s;
+
+class Gui : public ::testing::Test {
+ protected:
+  Gui() {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+      env_.emplace_back(std::make_unique<testing::ScopedEnv>(name, home_.path().c_str()));
+    }
+  }
+
+  AppHandle build(platform::Context context, platform::CommandHandler handler,
+                  platform::SetupHook setup = {}) {
+    char name[] = "salvek";
+    char* argv[] = {name};
+    auto shell = platform::gtk::make_shell(1, argv);
+    auto builder = shell->builder();
+    builder->command_handler(std::move(handler));
+    if (setup) builder->setup(std::move(setup));
+    context.config.exit_when_last_window_closes = false;
+    auto app = builder->build(std::move(context));
+    EXPECT_TRUE(app) << (app ? "" : app.error());
+    return app ? *app : nullptr;
+  }
+
+  void open(App& app, const std::string& label, const std::string& url) {
+    platform::WindowConfig config;
+    config.label = label;
+    config.url = url;
+    config.title = label;
+    auto window = app.build_window(config);
+    ASSERT_TRUE(window) << window.error();
+    wait_loaded(app, label);
+  }
+
+  void wait_loaded(App& app, std::string_view label) {
+    ASSERT_TRUE(pump_until([&] { return page_loaded(app, label); }, kWait)) << label;
+  }
+
+  // The JSON of the async function body's result in the window's page.
+  std::string js(App& app, std::string_view label, std::string_view body) {
+    auto result = run_script(app, label, body, kWait);
+    EXPECT_TRUE(result) << (result ? "" : result.error());
+    return result ? *result : "";
+  }
+
+  static platform::Context fixture_context() {
+    platform::Context context;
+    context.config.product_name = "Fixture";
+    context.config.version = "1.2.3";
+    context.config.identifier = "org.salvek.Fixture";
+    context.assets = &platform::fixture_assets;
+    context.csp = page_policy();
+    context.access = access_rules();
+    context.command_windows = {"main", "tray"};
+    return context;
+  }
+
+ private:
+  testing::TempDir home_;
+  std::vector<std::unique_ptr<testing::ScopedEnv>> env_;
+};
+
+TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  auto app = build(
+      make_context(),
+      [&](const AppHandle& a, platform::Invocation& call) {
+        {
+          std::lock_guard lock(mutex);
+          calls.push_back(call.command);
+        }
+        return dispatch_command(a, call);
+      },
+      setup);
+  ASSERT_TRUE(app);
+  ASSERT_NE(app->find_window("main"), nullptr) << "setup opens the main window";
+  wait_loaded(*app, "main");
+  EXPECT_EQ(page_uri(*app, "main"), "salvek://localhost/index.html");
+  ASSERT_TRUE(pump_until(
+      [&] {
+        std::lock_guard lock(mutex);
+        return std::ranges::find(calls, "take_open_day") != calls.end();
+      },
+      kWait));
+  EXPECT_EQ(js(*app, "main",
+               "return [document.getElementById('product').textContent,"
+               " document.getElementById('version').textContent]"),
+            R"(["Salvek","0.3.18"])");
+
+  ASSERT_TRUE(app->emit_to("main", "open-day", "2460000"));
+  ASSERT_TRUE(app->emit("package-installed", "null"));
+  const auto day = [&] {
+    return js(*app, "main", "return document.getElementById('day').textContent");
+  };
+  ASSERT_TRUE(pump_until([&] { return day().find("2460000") != std::string::npos; }, kWait));
+  EXPECT_EQ(day(), R"x("Day 2460000 (2023-02-24)")x");
+  EXPECT_EQ(js(*app, "main", "return document.getElementById('package').hidden"), "false");
+}
+
+TEST_F(Gui, PolicyRunsOwnAndHashedScriptsAndBlocksTheRest) {
+  auto app = build(fixture_context(), nullptr);
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  EXPECT_EQ(js(*app, "main", "return [window.fileRan, window.inlineRan]"), "[true,true]");
+
+  // A script element the page adds at run time has no hash, and eval is not
+  // allowed at all.
+  EXPECT_EQ(js(*app, "main", R"(
+      const s = document.createElement('script');
+      s.textContent = 'window.addedRan = true';
+      document.head.append(s);
+      let evaluated = 'ran';
+      try { eval('1'); } catch (e) { evaluated = 'blocked'; }
+      await new Promise(r => setTimeout(r, 200));
+      return [window.addedRan === true, evaluated, window.violations.length > 0])"),
+            R"([false,"blocked",true])");
+
+  // The policy header comes with every answer of the scheme; unknown paths 404.
+  const std::string expected_policy = js(
+      *app, "main", "return (await fetch('/index.html')).headers.get('content-security-policy')");
+  EXPECT_NE(expected_policy.find("script-src 'self' 'wasm-unsafe-eval' 'sha256-"),
+            std::string::npos)
+      << expected_policy;
+  EXPECT_EQ(js(*app, "main", "return (await fetch('/nope')).status"), "404");
+
+  // Another page's inline script is not among the hashes.
+  open(*app, "second", "second.html");
+  EXPECT_EQ(js(*app, "second", "return [window.fileRan, window.unhashedRan === true]"),
+            "[true,false]");
+}
+
+TEST_F(Gui, CommandsRoundTripAndTheAccessTablesHoldPerWindow) {
+  auto app = build(fixture_context(), [](const AppHandle&, platform::Invocation& call) {
+    if (call.command == "echo") {
+      call.responder.resolve(std::get<std::string>(call.args));
+      return true;
+    }
+    if (call.command == "later") {
+      // Answered from another thread, as runtime tasks do.
+      auto responder = std::make_shared<platform::Responder>(std::move(call.responder));
+      std::thread([responder, window = call.window] {
+        responder->resolve("\"" + window + "\"");
+      }).detach();
+      return true;
+    }
+    if (call.command == "fail") {
+      call.responder.reject("it \"broke\"");
+      return true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  open(*app, "tray", "index.html");
+
+  EXPECT_EQ(js(*app, "main", "return await salvek.invoke('echo', {a: [1, 2], s: 'x'})"),
+            R"({"a":[1,2],"s":"x"})");
+  EXPECT_EQ(js(*app, "tray", "return await salvek.invoke('later')"), R"("tray")");
+  const auto rejection = [&](std::string_view label, std::string_view cmd) {
+    return js(*app, label,
+              "try { await salvek.invoke('" + std::string(cmd) +
+                  "'); return 'resolved'; } catch (e) { return e; }");
+  };
+  EXPECT_EQ(rejection("main", "fail"), R"("it \"broke\"")");
+  EXPECT_EQ(rejection("main", "nope"), R"("Command nope not found")");
+
+  // The shell's own operations, through the access tables.
+  EXPECT_EQ(js(*app, "tray", "return await salvek.invoke('app.version')"), R"("1.2.3")");
+  EXPECT_EQ(js(*app, "tray", "return await salvek.invoke('window.scale_factor')"), "1");
+  EXPECT_EQ(rejection("tray", "notification.show"),
+            R"("command notification.show is not allowed in the window tray")");
+  EXPECT_EQ(rejection("tray", "process.restart"),
+            R"("command process.restart is not allowed in the window tray")");
+  EXPECT_EQ(rejection("main", "window.hide"),
+            R"("command window.hide is not allowed in the window main")");
+  // Main passes the table; this build has no notification operations yet.
+  EXPECT_EQ(rejection("main", "notification.show"), R"("Command notification.show not found")");
+}
+
+TEST_F(Gui, EventsReachListeningPagesByLabelOrAll) {
+  auto app = build(fixture_context(), nullptr);
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  open(*app, "tray", "index.html");
+  for (const char* label : {"main", "tray"}) {
+    js(*app, label, R"(
+        window.got = [];
+        await salvek.listen('ping', (e) => window.got.push(e.payload));
+        return null)");
+  }
+  ASSERT_TRUE(app->emit_to("main", "ping", R"({"to":"main"})"));
+  ASSERT_TRUE(app->emit("ping", "[1,\"</script>\\u2028\"]"));
+  ASSERT_TRUE(app->emit("unheard", "1"));
+  const auto got = [&](const char* label) { return js(*app, label, "return window.got"); };
+  ASSERT_TRUE(pump_until([&] { return got("tray") != "[]"; }, kWait));
+  ASSERT_TRUE(
+      pump_until([&] { return got("main").find("</script>") != std::string::npos; }, kWait));
+  // The payload arrives intact, characters that end a script or a line included.
+  EXPECT_EQ(got("main"), "[{\"to\":\"main\"},[1,\"</script>\u2028\"]]");
+  EXPECT_EQ(got("tray"), "[[1,\"</script>\u2028\"]]");
+
+  // A page may emit to another window through the shell.
+  js(*app, "tray", "await salvek.emitTo('main', 'ping', 'from tray'); return null");
+  ASSERT_TRUE(
+      pump_until([&] { return got("main").find("from tray") != std::string::npos; }, kWait));
+}
+
+TEST_F(Gui, PagesCannotLeaveTheOriginOrOpenWindows) {
+  auto app = build(fixture_context(), nullptr);
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  js(*app, "main", "location.href = 'https://example.org/'; return null");
+  EXPECT_EQ(js(*app, "main", "return window.open('https://example.org/') === null"), "true");
+  pump_until([] { return false; }, 500ms);
+  EXPECT_EQ(page_uri(*app, "main"), "salvek://localhost/index.html");
+  EXPECT_EQ(app->find_window("example"), nullptr);
+}
+
+TEST_F(Gui, WindowsByLabelFromAnyThread) {
+  auto app = build(fixture_context(), nullptr);
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  platform::WindowConfig again;
+  again.label = "main";
+  EXPECT_FALSE(app->build_window(again));
+
+  // Window work asked for on another thread is done on the main thread.
+  std::optional<bool> visible_after_hide;
+  std::optional<double> scale;
+  bool ran_on_main = false;
+  std::thread worker([&] {
+    auto window = app->find_window("main");
+    (void)window->hide();
+    visible_after_hide = window->is_visible().value_or(true);
+    scale = window->scale_factor().value_or(0);
+    (void)window->show();
+    (void)window->set_position({40, 30});
+    (void)app->run_on_main_thread([&] { ran_on_main = app->is_main_thread(); });
+  });
+  ASSERT_TRUE(pump_until([&] { return ran_on_main; }, kWait));
+  worker.join();
+  EXPECT_EQ(visible_after_hide, false);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(app->find_window("main")->is_visible(), true);
+
+  bool at_once = false;
+  ASSERT_TRUE(app->run_on_main_thread([&] { at_once = true; }));
+  EXPECT_TRUE(at_once);
+
+  const auto monitor = app->monitor_from_point(10, 10);
+  ASSERT_TRUE(monitor && *monitor);
+  EXPECT_EQ((*monitor)->x, 0);
+  EXPECT_GT((*monitor)->width, 0u);
+  const auto outside = app->monitor_from_point(-5000, -5000);
+  ASSERT_TRUE(outside);
+  EXPECT_FALSE(*outside);
+
+  std::vector<platform::WindowEvent> events;
+  auto window = app->find_window("main");
+  ASSERT_TRUE(window->on_window_event([&](platform::WindowEvent e) { events.push_back(e); }));
+  ASSERT_TRUE(window->destroy());
+  EXPECT_EQ(app->find_window("main"), nullptr);
+  EXPECT_EQ(events.back(), platform::WindowEvent::destroyed);
+  EXPECT_FALSE(window->show());
+}
+
+}  // namespace
+}  // namespace salvek
