@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kelm/display_package.hpp"
@@ -218,6 +220,33 @@ TEST(EventPackage, FailsWhenEitherReadingFails) {
 
   constexpr std::string_view both = R"({"events": [{"rule": {"kind": "x"}, "category": 5}]})";
   EXPECT_EQ(read_event_package(both).error(), "missing field `key` at line 1 column 50");
+}
+
+// The package the program carries reads both ways, and uses no kind, feast,
+// shift or festival name that would fall to a catch-all.
+TEST(EventPackage, BuiltInPackageReads) {
+  std::ifstream file(KELM_BUILTIN_PACKAGE, std::ios::binary);
+  ASSERT_TRUE(file) << KELM_BUILTIN_PACKAGE;
+  std::stringstream text;
+  text << file.rdbuf();
+  const auto package = read_event_package(text.str());
+  ASSERT_TRUE(package.has_value()) << package.error();
+  EXPECT_FALSE(package->set.events.empty());
+  EXPECT_EQ(package->display.events.size(), package->set.events.size());
+  for (std::size_t i = 0; i < package->set.events.size(); ++i) {
+    const EventDef& event = package->set.events[i];
+    EXPECT_EQ(package->display.events[i].key, event.key);
+    EXPECT_NE(event.rule.kind(), RuleKind::Unknown) << event.key;
+    if (const auto* rule = std::get_if<Rule::Panchang>(&event.rule.value)) {
+      EXPECT_NE(rule->festival, Festival::Unknown) << event.key;
+    }
+    if (const auto* rule = std::get_if<Rule::Catholic>(&event.rule.value)) {
+      EXPECT_NE(rule->feast, Feast::Unknown) << event.key;
+    }
+    if (const auto* rule = std::get_if<Rule::Hebrew>(&event.rule.value)) {
+      EXPECT_NE(rule->shift, HebrewShift::Unknown) << event.key;
+    }
+  }
 }
 
 }  // namespace
