@@ -13,8 +13,8 @@ namespace kelm {
 
 // A month and day without a year; the field using it names the calendar.
 struct MonthDay {
-  std::uint8_t month;
-  std::uint8_t day;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
   friend constexpr bool operator==(MonthDay, MonthDay) = default;
 };
 

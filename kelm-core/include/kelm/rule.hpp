@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "kelm/crescent.hpp"
 #include "kelm/date_ref.hpp"
 #include "kelm/festival.hpp"
 #include "kelm/jalali.hpp"
@@ -49,13 +50,6 @@ struct Anchor {
   std::uint8_t day = 0;
   std::int32_t year_offset = 0;
   friend bool operator==(const Anchor&, const Anchor&) = default;
-};
-
-// A month and day; the using field names the calendar.
-struct MonthDay {
-  std::uint8_t month = 0;
-  std::uint8_t day = 0;
-  friend bool operator==(const MonthDay&, const MonthDay&) = default;
 };
 
 enum class RuleKind : std::uint8_t {
