@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kelm/event_state.hpp"
 #include "kelm/jalali.hpp"
 #include "kelm/occurrence.hpp"
 
@@ -60,6 +61,20 @@ inline void sort_as_query(std::vector<Occurrence>& list) {
     return std::tie(a.date, a.level, a.event, a.substitute) <
            std::tie(b.date, b.level, b.event, b.substitute);
   });
+}
+
+// A package text of the given events (and optional overrides and groups),
+// each event written as a JSON object.
+inline std::string package(std::string_view events, std::string_view overrides = "[]",
+                           std::string_view groups = "[]") {
+  return std::string(R"({"events": [)") + std::string(events) + R"(], "overrides": )" +
+         std::string(overrides) + R"(, "groups": )" + std::string(groups) + "}";
+}
+
+inline EventState load(const std::string& text) {
+  auto state = load_events(text);
+  EXPECT_TRUE(state.has_value()) << text << "\n" << (state ? "" : state.error());
+  return state ? std::move(*state) : EventState{};
 }
 
 }  // namespace testing
