@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "kelm/builtin_package.hpp"
 #include "kelm/evaluate.hpp"
 #include "kelm/event_state.hpp"
+#include "kelm/query.hpp"
+#include "kelm/table_dates.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {
@@ -78,6 +82,91 @@ TEST(BuiltinEvents, DefaultSelectionIsTheIranSource) {
   EXPECT_EQ(state.tables->include, include);
   EXPECT_EQ(state.tables->level, level);
   EXPECT_TRUE(state.tables->substitutes.empty());
+}
+
+// Keys are lower-case words joined by hyphens and never reused, and every
+// member and override names an event, so no choice of the user silently
+// loses a day.
+TEST(BuiltinEvents, KeysAndReferences) {
+  const EventState state = load_builtin_events();
+  ASSERT_GT(state.set.events.size(), 500u);
+  const std::regex key_form("[a-z0-9]+(-[a-z0-9]+)*");
+  std::set<std::string> keys;
+  for (const EventDef& event : state.set.events) {
+    EXPECT_TRUE(std::regex_match(event.key, key_form)) << event.key;
+    EXPECT_TRUE(keys.insert(event.key).second) << "duplicate " << event.key;
+  }
+  std::set<std::string> group_keys;
+  for (const GroupDef& group : state.set.groups) {
+    EXPECT_TRUE(std::regex_match(group.key, key_form)) << group.key;
+    EXPECT_TRUE(group_keys.insert(group.key).second) << "duplicate group " << group.key;
+    EXPECT_FALSE(group.events.empty()) << group.key;
+    for (const Member& member : group.events) {
+      EXPECT_TRUE(keys.contains(member.event)) << group.key << ": " << member.event;
+    }
+  }
+  ASSERT_FALSE(state.set.groups.empty());
+  EXPECT_EQ(state.set.groups.front().key, "iran");
+  for (const Override& o : state.set.overrides)
+    EXPECT_TRUE(keys.contains(o.event)) << o.event;
+}
+
+// Every event has a day in 2020-2030 unless its validity years exclude them,
+// or it is an almanac festival whose row the almanac table does not have yet.
+TEST(BuiltinEvents, EveryEventHasADayIn2020To2030) {
+  EventState state = load_builtin_events();
+  state.tables.reset();
+  std::vector<bool> seen(state.set.events.size(), false);
+  for (const Occurrence& r : evaluate_rules(state, g(2020, 1, 1), g(2030, 12, 31))) {
+    seen[r.event] = true;
+  }
+  auto has_almanac_row = [](Festival festival) {
+    const auto index = static_cast<std::size_t>(festival);
+    if (index >= FESTIVAL_KEYS.size()) return false;
+    const std::string_view key = FESTIVAL_KEYS[index];
+    return std::any_of(ALMANAC_DATES.begin(), ALMANAC_DATES.end(),
+                       [&](const AlmanacRow& row) { return row.key == key; });
+  };
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const EventDef& event = state.set.events[i];
+    if (seen[i]) continue;
+    if (const auto* panchang = std::get_if<Rule::Panchang>(&event.rule.value)) {
+      if (!has_almanac_row(panchang->festival)) continue;
+    }
+    const bool ended = event.valid_to && event.valid_to->calendar == Calendar::Gregorian &&
+                       event.valid_to->year < 2020;
+    const bool later = event.valid_from && event.valid_from->calendar == Calendar::Gregorian &&
+                       event.valid_from->year > 2030;
+    EXPECT_TRUE(ended || later) << event.key << " has no day in 2020-2030";
+  }
+}
+
+// The substitute days the holiday sources are known for.
+TEST(BuiltinEvents, SubstituteDays) {
+  struct Case {
+    const char* group;
+    const char* event;
+    Jdn holiday;
+    Jdn substitute;
+  };
+  const Case cases[] = {
+      {"united-states", "us-independence-day", g(2020, 7, 4), g(2020, 7, 3)},
+      {"united-states", "us-independence-day", g(2021, 7, 4), g(2021, 7, 5)},
+      {"united-kingdom", "christmas", g(2021, 12, 25), g(2021, 12, 27)},
+      {"united-kingdom", "christmas", g(2022, 12, 25), g(2022, 12, 27)},
+      {"canada", "canada-day", g(2018, 7, 1), g(2018, 7, 2)},
+  };
+  const EventState loaded = load_builtin_events();
+  for (const Case& c : cases) {
+    EventState state = loaded;
+    build_selection(state, Selection{{c.group}, {}});
+    bool found = false;
+    for (const Occurrence& r : occurrences_in_range(state, c.substitute, c.substitute)) {
+      found |=
+          r.substitute == 1 && state.set.events[r.event].key == c.event && r.observed == c.holiday;
+    }
+    EXPECT_TRUE(found) << c.group << " " << c.event;
+  }
 }
 
 }  // namespace
