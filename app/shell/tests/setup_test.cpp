@@ -71,6 +71,20 @@ TEST_F(SetupHook, HiddenStartOpensNoWindowUnlessStartMinimizedIsFalse) {
   }
 }
 
+TEST_F(SetupHook, ASecondStartShowsTheWindowUnlessItPassesHiddenWhateverThePreference) {
+  save(R"({"start_minimized":false})");
+  auto app = launch({"salvek", "--hidden"});
+  ASSERT_NE(app->window("main"), nullptr) << "start_minimized false opens the window";
+  ASSERT_TRUE(app->window("main")->destroy());
+
+  ASSERT_TRUE(app->serves_second_starts());
+  app->start_again({"salvek", "--hidden"});
+  EXPECT_EQ(app->window("main"), nullptr);
+  app->start_again({"salvek"});
+  ASSERT_NE(app->window("main"), nullptr);
+  EXPECT_TRUE(app->window("main")->focused());
+}
+
 TEST_F(SetupHook, ASecondRegistrationOfAStateTypeKeepsTheFirst) {
   auto app = launch();
   auto first = try_store_state(*app);
