@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/fatal.hpp"
 
@@ -38,7 +39,15 @@ class StateRegistry {
   template <class T>
   bool manage(std::shared_ptr<T> value) {
     std::lock_guard lock(mutex_);
-    return objects_.try_emplace(std::type_index(typeid(T)), std::move(value)).second;
+    const bool added = objects_.try_emplace(std::type_index(typeid(T)), std::move(value)).second;
+    if (added) order_.push_back(type_name<T>());
+    return added;
+  }
+
+  // The full names of the registered types, in the order they were added.
+  std::vector<std::string_view> registered() const {
+    std::lock_guard lock(mutex_);
+    return order_;
   }
 
   // The object of type T, or null when none was registered.
@@ -63,6 +72,7 @@ class StateRegistry {
  private:
   mutable std::mutex mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> objects_;
+  std::vector<std::string_view> order_;
 };
 
 }  // namespace salvek::platform

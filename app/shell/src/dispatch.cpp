@@ -1,64 +1,189 @@
-// STAND-IN DISPATCHER: knows the twelve names, answers take_open_day and
-// show_main_window, and rejects the others until their features exist. The
-// full dispatcher (argument reading, the preference, package, export and
-// tray commands) replaces this file.
 #include "src/dispatch.hpp"
 
+#include <algorithm>
 #include <array>
+#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "src/command_args.hpp"
 #include "src/main_window.hpp"
+#include "src/pending_day.hpp"
+#include "src/preference_commands.hpp"
 
 namespace salvek {
 namespace {
 
-struct Missing {
-  std::string_view command;
-  std::string_view capability;
+using platform::AppHandle;
+using platform::Invocation;
+
+// The success value's compact JSON, or the rejection text.
+using Answer = std::expected<std::string, std::string>;
+
+const std::string kNull = "null";
+
+Answer rejected(const ArgReader& args) {
+  return std::unexpected(*args.error());
+}
+
+// The answer of a command whose body arrives with a later feature; its
+// arguments are still read and checked first.
+Answer not_built(const Invocation& call, std::string_view capability) {
+  return std::unexpected(call.command + " is not available in this build: it needs the " +
+                         std::string(capability));
+}
+
+Answer open_day(const AppHandle&, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  kelm::Jdn jdn = 0;
+  args.required("jdn", jdn);
+  if (args.error()) return rejected(args);
+  return not_built(call, "tray popover");
+}
+
+Answer take_open_day(const AppHandle& app, const Invocation&) {
+  const auto day = salvek::take_open_day(*app);
+  return day ? std::to_string(*day) : kNull;
+}
+
+Answer check_package(const AppHandle&, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  std::string channel;
+  args.required("channel", channel);
+  if (args.error()) return rejected(args);
+  return not_built(call, "event package service");
+}
+
+Answer package_info(const AppHandle&, const Invocation& call) {
+  return not_built(call, "event package service");
+}
+
+Answer package_file(const AppHandle&, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  std::string name;
+  args.required("name", name);
+  if (args.error()) return rejected(args);
+  return not_built(call, "event package service");
+}
+
+Answer save_text_file(const AppHandle&, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  std::string file_name;
+  std::string contents;
+  args.required("fileName", file_name);
+  args.required("contents", contents);
+  if (args.error()) return rejected(args);
+  return not_built(call, "save dialog");
+}
+
+Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  bool persian_digits = false;
+  bool gregorian = false;
+  bool persian = false;
+  std::optional<bool> imperial;
+  args.required("persianDigits", persian_digits);
+  args.required("gregorian", gregorian);
+  args.required("persian", persian);
+  args.optional("imperial", imperial);
+  if (args.error()) return rejected(args);
+  salvek::set_tray_prefs(app, persian_digits, gregorian, persian, imperial);
+  return kNull;
+}
+
+Answer set_shell_prefs(const AppHandle& app, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  ShellPrefs prefs;
+  args.required("channel", prefs.channel);
+  args.required("startMinimized", prefs.start_minimized);
+  args.optional("locale", prefs.locale);
+  args.optional("weekStart", prefs.week_start);
+  args.optional("weekend", prefs.weekend);
+  args.optional("widgetTheme", prefs.widget_theme);
+  args.optional("groups", prefs.groups);
+  args.optional("picks", prefs.picks);
+  args.optional("era", prefs.era);
+  if (args.error()) return rejected(args);
+  salvek::set_shell_prefs(app, std::move(prefs));
+  return kNull;
+}
+
+Answer show_main_window(const AppHandle& app, const Invocation&) {
+  salvek::show_main_window(app);
+  return kNull;
+}
+
+Answer print_main_window(const AppHandle&, const Invocation& call) {
+  return not_built(call, "printing");
+}
+
+Answer set_personal_events(const AppHandle& app, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  std::vector<PersonalEvent> events;
+  args.required("events", events);
+  if (args.error()) return rejected(args);
+  salvek::set_personal_events(app, std::move(events));
+  return kNull;
+}
+
+Answer set_notification_prefs(const AppHandle& app, const Invocation& call) {
+  ArgReader args(call.command, call.args);
+  NotificationPrefs prefs;
+  args.required("prefs", prefs);
+  if (args.error()) return rejected(args);
+  salvek::set_notification_prefs(app, std::move(prefs));
+  return kNull;
+}
+
+enum class Runs { main, task };
+
+struct Command {
+  std::string_view name;
+  Runs runs;
+  Answer (*body)(const AppHandle&, const Invocation&);
 };
 
-constexpr std::array<Missing, 10> kMissing{{
-    {"open_day", "tray popover"},
-    {"check_package", "event package service"},
-    {"package_info", "event package service"},
-    {"package_file", "event package service"},
-    {"save_text_file", "save dialog"},
-    {"set_tray_prefs", "tray"},
-    {"set_shell_prefs", "shell preferences file"},
-    {"set_personal_events", "notifier"},
-    {"set_notification_prefs", "notifier"},
-    {"print_main_window", "printing"},
+constexpr std::array<Command, 12> kCommands{{
+    {"open_day", Runs::task, open_day},
+    {"take_open_day", Runs::main, take_open_day},
+    {"check_package", Runs::task, check_package},
+    {"package_info", Runs::main, package_info},
+    {"package_file", Runs::main, package_file},
+    {"save_text_file", Runs::task, save_text_file},
+    {"set_tray_prefs", Runs::main, set_tray_prefs},
+    {"set_shell_prefs", Runs::main, set_shell_prefs},
+    {"show_main_window", Runs::task, show_main_window},
+    {"print_main_window", Runs::main, print_main_window},
+    {"set_personal_events", Runs::main, set_personal_events},
+    {"set_notification_prefs", Runs::main, set_notification_prefs},
 }};
+
+void answer(platform::Responder& responder, Answer result) {
+  if (result) {
+    responder.resolve(std::move(*result));
+  } else {
+    responder.reject(result.error());
+  }
+}
 
 }  // namespace
 
-bool dispatch_command(const platform::AppHandle& app, platform::Invocation& call) {
-  if (call.command == "take_open_day") {
-    // No day can be pending before the tray popover exists.
-    call.responder.resolve("null");
+bool dispatch_command(const AppHandle& app, Invocation& call) {
+  const auto command = std::ranges::find(kCommands, call.command, &Command::name);
+  if (command == kCommands.end()) return false;
+  if (command->runs == Runs::main) {
+    answer(call.responder, command->body(app, call));
     return true;
   }
-  if (call.command == "show_main_window") {
-    auto responder = std::make_shared<platform::Responder>(std::move(call.responder));
-    auto task = [app, responder] {
-      show_main_window(app);
-      responder->resolve("null");
-    };
-    if (!app->runtime().spawn(task)) task();
-    return true;
-  }
-  for (const auto& missing : kMissing) {
-    if (call.command == missing.command) {
-      call.responder.reject(std::string(missing.command) +
-                            " is not available in this build: it needs the " +
-                            std::string(missing.capability));
-      return true;
-    }
-  }
-  return false;
+  // The task owns the call from here; the dispatcher keeps no handle on it.
+  auto moved = std::make_shared<Invocation>(std::move(call));
+  const auto body = command->body;
+  auto spawned =
+      app->runtime().spawn([app, moved, body] { answer(moved->responder, body(app, *moved)); });
+  if (!spawned) moved->responder.reject(spawned.error());
+  return true;
 }
 
 }  // namespace salvek

@@ -1,4 +1,6 @@
-// The handler of the program's twelve page commands.
+// The handler of the program's twelve page commands: the exact name, where
+// the command runs (on the main thread, or as a task on the async runtime),
+// its arguments read in order, and one compact JSON answer or rejection.
 #pragma once
 
 #include "platform/builder.hpp"
@@ -6,7 +8,8 @@
 namespace salvek {
 
 // False when the name is not one of the twelve (the shell then answers
-// "Command {} not found").
+// "Command {} not found"). Every handled call is answered exactly once; a
+// task command returns at once and answers from its worker thread.
 bool dispatch_command(const platform::AppHandle& app, platform::Invocation& call);
 
 }  // namespace salvek

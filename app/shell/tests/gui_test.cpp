@@ -13,6 +13,7 @@
 #include "platform/gtk/testing.hpp"
 #include "src/config.hpp"
 #include "src/dispatch.hpp"
+#include "src/read_file.hpp"
 #include "src/setup.hpp"
 #include "temp_dir.hpp"
 
@@ -76,6 +77,8 @@ class Gui : public ::testing::Test {
     return result ? *result : "";
   }
 
+  const std::filesystem::path& home() const { return home_.path(); }
+
   static platform::Context fixture_context() {
     platform::Context context;
     context.config.product_name = "Fixture";
@@ -129,6 +132,26 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
   ASSERT_TRUE(pump_until([&] { return day().find("2460000") != std::string::npos; }, kWait));
   EXPECT_EQ(day(), R"x("Day 2460000 (2023-02-24)")x");
   EXPECT_EQ(js(*app, "main", "return document.getElementById('package').hidden"), "false");
+}
+
+TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) {
+  auto app = build(make_context(), dispatch_command, setup);
+  ASSERT_TRUE(app);
+  wait_loaded(*app, "main");
+  EXPECT_EQ(js(*app, "main",
+               "return await salvek.invoke('set_shell_prefs',"
+               " {channel: 'preview', startMinimized: true, weekend: [6], picks: ['a']})"),
+            "null");
+  EXPECT_EQ(js(*app, "main",
+               "try { await salvek.invoke('set_shell_prefs', {channel: 'stable',"
+               " startMinimized: false, weekStart: 300}); return 'resolved' }"
+               " catch (e) { return e }"),
+            R"("invalid args `weekStart` for command `set_shell_prefs`: invalid value: integer )"
+            R"(`300`, expected u8")");
+  EXPECT_EQ(read_file(home() / "org.salvek.Salvek" / "shell-state.json"),
+            R"({"tray":null,"notifications":null,"personal":[],"channel":"preview",)"
+            R"("start_minimized":true,"locale":null,"week_start":null,"weekend":[6],)"
+            R"("groups":null,"picks":["a"],"widget_theme":null,"era":null})");
 }
 
 TEST_F(Gui, PolicyRunsOwnAndHashedScriptsAndBlocksTheRest) {

@@ -261,6 +261,25 @@ std::future<Answer> FakeApp::invoke(std::string_view window, std::string_view co
   return future;
 }
 
+void FakeApp::serve_second_starts(SecondInstanceCallback callback) {
+  std::lock_guard lock(mutex_);
+  on_second_instance_ = std::move(callback);
+}
+
+bool FakeApp::serves_second_starts() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(on_second_instance_);
+}
+
+void FakeApp::start_again(std::vector<std::string> args, std::string cwd) {
+  SecondInstanceCallback callback;
+  {
+    std::lock_guard lock(mutex_);
+    callback = on_second_instance_;
+  }
+  if (callback) callback(shared_from_this(), std::move(args), std::move(cwd));
+}
+
 // --- FakeShell ----------------------------------------------------------------
 
 namespace {
@@ -287,6 +306,11 @@ class FakeBuilder final : public Builder {
     record_->context = context;
     auto app = std::make_shared<FakeApp>(std::move(context), args_, handler_);
     record_->app = app;
+    for (const auto& plugin : record_->plugins) {
+      if (const auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
+        app->serve_second_starts(single->on_second_instance);
+      }
+    }
     if (setup_) {
       if (Status status = setup_(app); !status) return std::unexpected(status.error());
     }

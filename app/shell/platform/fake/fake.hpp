@@ -116,6 +116,11 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
                              std::string args_json = "{}");
   void forget(const std::string& label);
   ThreadRuntime& threads() { return runtime_; }
+  // The single-instance plug-in's side: what the builder registered, and a
+  // later start's hand-over delivered to it as on the main thread.
+  void serve_second_starts(SecondInstanceCallback callback);
+  bool serves_second_starts() const;
+  void start_again(std::vector<std::string> args, std::string cwd = "/");
 
  private:
   Context context_;
@@ -132,6 +137,7 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
   std::vector<std::function<void()>> posted_;
   std::vector<Monitor> monitors_;
   std::optional<int> exit_code_;
+  SecondInstanceCallback on_second_instance_;
 };
 
 // What the program did with the builder, in order.

@@ -75,6 +75,22 @@ void GtkApp::forget_window(const std::string& label) {
   if (none_left && context_.config.exit_when_last_window_closes) exit(0);
 }
 
+void GtkApp::serve_second_starts(std::unique_ptr<SingleInstance> service,
+                                 SecondInstanceCallback callback) {
+  single_instance_ = std::move(service);
+  std::weak_ptr<GtkApp> weak = shared_from_this();
+  single_instance_->deliver_to(
+      [weak, callback = std::move(callback)](std::vector<std::string> args, std::string cwd) {
+        auto app = weak.lock();
+        if (!app || !callback) return;
+        try {
+          callback(app, std::move(args), std::move(cwd));
+        } catch (...) {
+          // Never let a failure unwind into the bus library.
+        }
+      });
+}
+
 std::expected<std::optional<Monitor>, std::string> GtkApp::monitor_from_point(double x, double y) {
   return main_.call([x, y]() -> std::expected<std::optional<Monitor>, std::string> {
     GdkDisplay* display = gdk_display_get_default();

@@ -19,6 +19,7 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/pool_runtime.hpp"
+#include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/webkit_compat.hpp"
 
 namespace salvek::platform::gtk {
@@ -53,6 +54,9 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   void route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder);
   // Main thread: the window's widgets are gone.
   void forget_window(const std::string& label);
+  // Main thread, before setup: later starts' hand-overs run `callback`.
+  void serve_second_starts(std::unique_ptr<SingleInstance> service,
+                           SecondInstanceCallback callback);
 
   const Context& context() const { return context_; }
   const MainThread& main_thread() const { return main_; }
@@ -80,6 +84,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   PoolRuntime runtime_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<JSCContext> reply_context_;
+  std::unique_ptr<SingleInstance> single_instance_;
 
   std::mutex windows_mutex_;  // guards windows_
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;

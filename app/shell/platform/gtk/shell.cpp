@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gtk_app.hpp"
+#include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/web_window.hpp"
 
 namespace salvek::platform::gtk {
@@ -22,6 +24,26 @@ class GtkBuilder final : public Builder {
 
   std::expected<AppHandle, std::string> build(Context context) override {
     if (!context.assets) return std::unexpected(std::string("no asset table"));
+    // The single-instance rule comes first, before the display is opened: a
+    // later start hands its arguments to the first one and ends here.
+    std::unique_ptr<SingleInstance> single_instance;
+    SecondInstanceCallback on_second_instance;
+    for (const auto& plugin : plugins_) {
+      const auto* single = std::get_if<SingleInstancePlugin>(&plugin);
+      if (!single || single_instance) continue;
+      single_instance = std::make_unique<SingleInstance>(context.config.identifier);
+      switch (single_instance->claim()) {
+        case SingleInstance::Role::second:
+          (void)single_instance->hand_over(valid_texts(args_), current_folder());
+          std::exit(0);
+        case SingleInstance::Role::alone:
+          single_instance.reset();
+          break;
+        case SingleInstance::Role::first:
+          on_second_instance = single->on_second_instance;
+          break;
+      }
+    }
     if (!gtk_init_check(nullptr, nullptr)) {
       return std::unexpected(std::string("cannot open the display"));
     }
@@ -39,8 +61,12 @@ class GtkBuilder final : public Builder {
 
     auto app = std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins_),
                                         std::move(handler_), std::move(*bridge));
-    // The plug-ins need nothing at start-up yet; their native sides arrive as
-    // managed state when their features are built, in registration order.
+    if (single_instance) {
+      app->serve_second_starts(std::move(single_instance), std::move(on_second_instance));
+    }
+    // The other plug-ins need nothing at start-up yet; their native sides
+    // arrive as managed state when their features are built, in registration
+    // order.
     if (setup_) {
       if (Status status = setup_(app); !status) return std::unexpected(status.error());
     }

@@ -1,0 +1,67 @@
+#include "src/preference_commands.hpp"
+
+#include <utility>
+
+#include "src/state.hpp"
+
+namespace salvek {
+
+bool selection_changed(const std::optional<std::vector<std::string>>& stored_groups,
+                       const std::vector<std::string>& stored_picks,
+                       const std::optional<std::vector<std::string>>& groups,
+                       const std::vector<std::string>& picks) {
+  bool groups_changed;
+  if (stored_groups.has_value() != groups.has_value()) {
+    groups_changed = true;
+  } else {
+    groups_changed = stored_groups.has_value() && *stored_groups != *groups;
+  }
+  return groups_changed || stored_picks != picks;
+}
+
+void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gregorian,
+                    bool persian, std::optional<bool> imperial) {
+  const TrayPrefs prefs{persian_digits, gregorian, persian, imperial.value_or(false)};
+  update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
+  // LEFT FOR THE TRAY: hand `apply_tray_prefs_task` (refresh_tray with
+  // `prefs`) to the main thread through app->run_on_main_thread, ignoring a
+  // failed hand-over. There is no tray icon yet to redraw.
+}
+
+void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
+  std::vector<std::string> picks =
+      prefs.picks ? std::move(*prefs.picks) : std::vector<std::string>{};
+  const ShellState stored = snapshot_shell_state(*app);
+  const bool changed = selection_changed(stored.groups, stored.picks, prefs.groups, picks);
+  update_shell_state(*app, [&](ShellState& state) {
+    state.channel = prefs.channel;
+    state.start_minimized = prefs.start_minimized;
+    state.locale = prefs.locale;
+    state.week_start = prefs.week_start;
+    state.weekend = prefs.weekend;
+    state.widget_theme = prefs.widget_theme;
+    state.groups = prefs.groups;
+    state.picks = picks;
+    state.era = prefs.era;
+  });
+  // LEFT FOR THE NOTIFIER: when `changed` and a Notifier is managed (none is
+  // not an error here), set_selection with `prefs.groups` and `picks`, then
+  // one notifier_tick on this thread. Until the notifier exists there is
+  // nothing to hand the selection to.
+  (void)changed;
+}
+
+void set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs) {
+  update_shell_state(*app, [&](ShellState& state) { state.notifications = prefs; });
+  // LEFT FOR THE NOTIFIER: replace the Notifier's prefs under "prefs lock"
+  // (a missing Notifier is fatal), then one notifier_tick on this thread.
+}
+
+void set_personal_events(const platform::AppHandle& app, std::vector<PersonalEvent> events) {
+  update_shell_state(*app, [&](ShellState& state) { state.personal = events; });
+  // LEFT FOR THE NOTIFIER: replace the Notifier's personal events under
+  // "personal lock" (a missing Notifier is fatal), then one notifier_tick on
+  // this thread.
+}
+
+}  // namespace salvek

@@ -1,0 +1,47 @@
+// The page's preference commands: each stores its values in the managed
+// `Store`, saves the whole state, and hands the values to the part of the
+// program that uses them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "src/shell_state.hpp"
+
+namespace salvek {
+
+// The arguments of set_shell_prefs, by their argument keys.
+struct ShellPrefs {
+  std::string channel;                               // "channel"
+  bool start_minimized = false;                      // "startMinimized"
+  std::optional<std::string> locale;                 // "locale"
+  std::optional<std::uint8_t> week_start;            // "weekStart"
+  std::optional<std::vector<std::uint8_t>> weekend;  // "weekend"
+  std::optional<std::string> widget_theme;           // "widgetTheme"
+  std::optional<std::vector<std::string>> groups;    // "groups"
+  std::optional<std::vector<std::string>> picks;     // "picks"
+  std::optional<std::string> era;                    // "era"
+};
+
+// Whether the holiday sources or picks differ, order included; an absent
+// `groups` differs from an empty one.
+bool selection_changed(const std::optional<std::vector<std::string>>& stored_groups,
+                       const std::vector<std::string>& stored_picks,
+                       const std::optional<std::vector<std::string>>& groups,
+                       const std::vector<std::string>& picks);
+
+// Main thread. `imperial` absent counts as false.
+void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gregorian,
+                    bool persian, std::optional<bool> imperial);
+// Main thread. Replaces all nine fields; an optional left out clears the
+// stored one, and absent picks become an empty list.
+void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs);
+// Main thread.
+void set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs);
+// Main thread. Replaces the whole list.
+void set_personal_events(const platform::AppHandle& app, std::vector<PersonalEvent> events);
+
+}  // namespace salvek
