@@ -22,7 +22,8 @@ constexpr std::string_view kEnglish =
     "The festival marks the turning of the season and is kept with gatherings, "
     "music and shared meals; its customs are described in the \"sources\" below. ";
 constexpr std::string_view kPersian =
-    "این جشن آغاز فصل را نشان می‌دهد و با گردهمایی، موسیقی و خوراک "
+    "این جشن آغاز فصل را نشان می‌دهد و با گردهمایی، موسیقی و "
+    "خوراک "
     "همگانی "
     "برگزار "
     "می‌شود؛ "
@@ -119,7 +120,7 @@ const std::string& package() {
 // Throughput in decimal megabytes of package text per second.
 void set_bytes(benchmark::State& state) {
   state.counters["MB"] = benchmark::Counter(static_cast<double>(package().size()) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+                                            benchmark::Counter::kIsIterationInvariantRate);
   state.SetLabel(std::to_string(package().size()) + " bytes");
 }
 

@@ -11,9 +11,9 @@ using detail::floor_mod;
 // Gregorian date to day number in 64 bits. Valid for every 32-bit year
 // (|result| < 2^42), so callers can range-check before truncating.
 constexpr std::int64_t gregorian_to_jdn64(std::int32_t y, std::int64_t m, std::int64_t d) {
-  const std::int64_t a = (14 - m) / 12;   // 1 for January and February, else 0 (for m in 1..12)
+  const std::int64_t a = (14 - m) / 12;  // 1 for January and February, else 0 (for m in 1..12)
   const std::int64_t yy = std::int64_t{y} + 4800 - a;  // years since March 4801 BC
-  const std::int64_t mm = m + 12 * a - 3; // months since March, 0..11
+  const std::int64_t mm = m + 12 * a - 3;              // months since March, 0..11
   return d + (153 * mm + 2) / 5 + 365 * yy + floor_div(yy, 4) - floor_div(yy, 100) +
          floor_div(yy, 400) - 32045;
 }
@@ -96,12 +96,17 @@ std::int32_t jalali_year_length(std::int32_t y) {
 }  // namespace
 
 YearStart jalali_year_start(std::int32_t year) {
-  if (year >= 1 && year <= kTableYears) return {kYearStarts[static_cast<std::size_t>(year - 1)], false};
+  if (year >= 1 && year <= kTableYears)
+    return {kYearStarts[static_cast<std::size_t>(year - 1)], false};
   return {year_start_by_rule(year), true};
 }
 
-Jdn jalali_lower_bound() { return kLowerBound; }
-Jdn jalali_upper_bound() { return kUpperBound; }
+Jdn jalali_lower_bound() {
+  return kLowerBound;
+}
+Jdn jalali_upper_bound() {
+  return kUpperBound;
+}
 
 Jdn gregorian_to_jdn(Ymd date) {
   return static_cast<Jdn>(gregorian_to_jdn64(date.year(), date.month(), date.day()));
@@ -109,11 +114,11 @@ Jdn gregorian_to_jdn(Ymd date) {
 
 Ymd jdn_to_gregorian(Jdn jdn) {
   const std::int64_t a = std::int64_t{jdn} + 32044;
-  const std::int64_t b = floor_div(4 * a + 3, 146097);    // 400-year eras
-  const std::int64_t c = a - floor_div(146097 * b, 4);    // day of era
-  const std::int64_t d = floor_div(4 * c + 3, 1461);      // 4-year cycles
-  const std::int64_t e = c - floor_div(1461 * d, 4);      // day of cycle, 0..365
-  const std::int64_t m = floor_div(5 * e + 2, 153);       // month from March, 0..11
+  const std::int64_t b = floor_div(4 * a + 3, 146097);  // 400-year eras
+  const std::int64_t c = a - floor_div(146097 * b, 4);  // day of era
+  const std::int64_t d = floor_div(4 * c + 3, 1461);    // 4-year cycles
+  const std::int64_t e = c - floor_div(1461 * d, 4);    // day of cycle, 0..365
+  const std::int64_t m = floor_div(5 * e + 2, 153);     // month from March, 0..11
   const auto day = static_cast<std::uint8_t>(e - floor_div(153 * m + 2, 5) + 1);
   const auto month = static_cast<std::uint8_t>(m + 3 - 12 * floor_div(m, 10));
   const auto year = static_cast<std::int32_t>(100 * b + d - 4800 + floor_div(m, 10));
@@ -135,7 +140,8 @@ std::optional<JalaliDate> jdn_to_jalali(Jdn jdn) {
     }
   }
   const std::int32_t cap = y > kJalaliMaxYear ? y : kJalaliMaxYear;
-  while (y + 1 <= cap && jalali_year_start(y + 1).jdn <= jdn) ++y;
+  while (y + 1 <= cap && jalali_year_start(y + 1).jdn <= jdn)
+    ++y;
 
   const YearStart start = jalali_year_start(y);
   const std::int32_t d = jdn - start.jdn;  // 0 on 1 Farvardin

@@ -7,23 +7,19 @@
 namespace kelm {
 
 const std::array<std::string_view, 12> JALALI_MONTH_NAMES_FA = {
-    "فروردین", "اردیبهشت", "خرداد", "تیر",  "امرداد", "شهریور",
-    "مهر",     "آبان",     "آذر",   "دی",   "بهمن",   "اسفند",
+    "فروردین", "اردیبهشت", "خرداد", "تیر", "امرداد", "شهریور",
+    "مهر",     "آبان",     "آذر",   "دی",  "بهمن",   "اسفند",
 };
 
 const std::array<std::string_view, 12> JALALI_MONTH_NAMES_LATIN = {
-    "Farvardin", "Ordibehesht", "Khordad", "Tir",  "Amordad", "Shahrivar",
-    "Mehr",      "Aban",        "Azar",    "Dey",  "Bahman",  "Esfand",
+    "Farvardin", "Ordibehesht", "Khordad", "Tir", "Amordad", "Shahrivar",
+    "Mehr",      "Aban",        "Azar",    "Dey", "Bahman",  "Esfand",
 };
 
 const std::array<std::string_view, 7> WEEKDAY_NAMES_FA = {
-    "شنبه",
-    "یکشنبه",
-    "دوشنبه",
+    "شنبه",         "یکشنبه",  "دوشنبه",
     "سه\u200Cشنبه",  // with a zero-width non-joiner
-    "چهارشنبه",
-    "پنجشنبه",
-    "جمعه",
+    "چهارشنبه",     "پنجشنبه", "جمعه",
 };
 
 const std::array<std::string_view, 7> WEEKDAY_NAMES_EN = {

@@ -8,7 +8,9 @@
 namespace kelm {
 namespace {
 
-Jdn greg(std::int32_t y, std::uint8_t m, std::uint8_t d) { return gregorian_to_jdn(Ymd(y, m, d)); }
+Jdn greg(std::int32_t y, std::uint8_t m, std::uint8_t d) {
+  return gregorian_to_jdn(Ymd(y, m, d));
+}
 
 TEST(Jalali, YearStarts) {
   struct Case {
@@ -17,10 +19,10 @@ TEST(Jalali, YearStarts) {
     bool approximate;
   };
   const Case cases[] = {
-      {1, Ymd(622, 3, 22), false},      {1403, Ymd(2024, 3, 20), false},
-      {1404, Ymd(2025, 3, 21), false},  {0, Ymd(621, 3, 21), true},
-      {1702, Ymd(2323, 3, 22), true},   {1701, Ymd(2322, 3, 21), false},
-      {-61, Ymd(560, 3, 20), true},     {3178, Ymd(3799, 3, 20), true},
+      {1, Ymd(622, 3, 22), false},     {1403, Ymd(2024, 3, 20), false},
+      {1404, Ymd(2025, 3, 21), false}, {0, Ymd(621, 3, 21), true},
+      {1702, Ymd(2323, 3, 22), true},  {1701, Ymd(2322, 3, 21), false},
+      {-61, Ymd(560, 3, 20), true},    {3178, Ymd(3799, 3, 20), true},
   };
   for (const auto& c : cases) {
     const YearStart start = jalali_year_start(c.year);
@@ -32,11 +34,14 @@ TEST(Jalali, YearStarts) {
 
 TEST(Jalali, LeapBitsFollowTheRuleButFor1502And1503) {
   int leap_years = 0;
-  for (const auto byte : JALALI_LEAP_BITS) leap_years += std::popcount(byte);
+  for (const auto byte : JALALI_LEAP_BITS)
+    leap_years += std::popcount(byte);
   EXPECT_EQ(leap_years, 411);
   EXPECT_EQ(JALALI_LEAP_BITS.back() >> 4, 0);
 
-  auto length = [](std::int32_t y) { return jalali_year_start(y + 1).jdn - jalali_year_start(y).jdn; };
+  auto length = [](std::int32_t y) {
+    return jalali_year_start(y + 1).jdn - jalali_year_start(y).jdn;
+  };
   EXPECT_EQ(length(1502), 365);
   EXPECT_EQ(length(1503), 366);
   EXPECT_EQ(length(1403), 366);
@@ -122,8 +127,8 @@ TEST(Jalali, Validation) {
       {true, 3178, 1, 1, DateError::out_of_range()},
   };
   for (const auto& c : cases) {
-    const auto result = c.persian ? validate_jalali_date(c.y, c.m, c.d)
-                                  : validate_gregorian_date(c.y, c.m, c.d);
+    const auto result =
+        c.persian ? validate_jalali_date(c.y, c.m, c.d) : validate_gregorian_date(c.y, c.m, c.d);
     const auto calendar = c.persian ? Calendar::Jalali : Calendar::Gregorian;
     const auto jdn = date_to_jdn(calendar, c.y, c.m, c.d);
     if (c.error) {
@@ -196,7 +201,8 @@ TEST(Jalali, EveryDayOfTheRangeRoundTrips) {
 }
 
 TEST(Jalali, TotalOnAnyInput) {
-  for (const std::int32_t y : {INT32_MIN, INT32_MIN + 1, -1000000, 0, 1701, 1702, 3178, INT32_MAX}) {
+  for (const std::int32_t y :
+       {INT32_MIN, INT32_MIN + 1, -1000000, 0, 1701, 1702, 3178, INT32_MAX}) {
     (void)jalali_year_start(y);
     (void)date_to_jdn(Calendar::Jalali, y, 12, 30);
     (void)date_to_jdn(Calendar::Gregorian, y, 2, 29);

@@ -7,9 +7,24 @@ namespace {
 
 TEST(JsonWriter, CompactInWrittenOrder) {
   Writer w;
-  w.begin_object().key("b").null().key("a").begin_array().number(-1).number_u(255).boolean(true)
-      .end_array().key("o").begin_object().end_object().key("e").begin_array().end_array()
-      .key("s").string("x").end_object();
+  w.begin_object()
+      .key("b")
+      .null()
+      .key("a")
+      .begin_array()
+      .number(-1)
+      .number_u(255)
+      .boolean(true)
+      .end_array()
+      .key("o")
+      .begin_object()
+      .end_object()
+      .key("e")
+      .begin_array()
+      .end_array()
+      .key("s")
+      .string("x")
+      .end_object();
   EXPECT_EQ(w.str(), R"({"b":null,"a":[-1,255,true],"o":{},"e":[],"s":"x"})");
 }
 

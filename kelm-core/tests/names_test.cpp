@@ -25,8 +25,7 @@ TEST(Names, Tables) {
 }
 
 TEST(Names, PersianDigits) {
-  EXPECT_EQ(to_persian_digits("2024-12-15"),
-            "\u06F2\u06F0\u06F2\u06F4-\u06F1\u06F2-\u06F1\u06F5");
+  EXPECT_EQ(to_persian_digits("2024-12-15"), "\u06F2\u06F0\u06F2\u06F4-\u06F1\u06F2-\u06F1\u06F5");
   EXPECT_EQ(to_persian_digits("no digits"), "no digits");
   EXPECT_EQ(to_persian_digits(""), "");
   // Persian and Arabic-Indic digits are left alone.
@@ -35,14 +34,29 @@ TEST(Names, PersianDigits) {
 
 TEST(Names, TimesOfDay) {
   const std::pair<std::string_view, std::uint32_t> cases[] = {
-      {"09:30", 570},  {"9:5", 545},          {"24:00", 1380}, {"12:75", 779},
-      {"", 1080},      {"0930", 1080},        {"ab:30", 1110}, {"10:xx", 600},
-      {"+7:+5", 425},  {"-1:00", 1080},       {" 9:30", 1110}, {"10:30:15", 600},
-      {"99999999999:00", 1080},               {"4294967295:4294967295", 23 * 60 + 59},
-      {"4294967296:00", 1080},                {"+:30", 1110},  {"++1:00", 1080},
-      {":", 1080},     {"00:00", 0},          {"23:59", 1439},
+      {"09:30", 570},
+      {"9:5", 545},
+      {"24:00", 1380},
+      {"12:75", 779},
+      {"", 1080},
+      {"0930", 1080},
+      {"ab:30", 1110},
+      {"10:xx", 600},
+      {"+7:+5", 425},
+      {"-1:00", 1080},
+      {" 9:30", 1110},
+      {"10:30:15", 600},
+      {"99999999999:00", 1080},
+      {"4294967295:4294967295", 23 * 60 + 59},
+      {"4294967296:00", 1080},
+      {"+:30", 1110},
+      {"++1:00", 1080},
+      {":", 1080},
+      {"00:00", 0},
+      {"23:59", 1439},
   };
-  for (const auto& [text, minutes] : cases) EXPECT_EQ(parse_time_of_day(text), minutes) << text;
+  for (const auto& [text, minutes] : cases)
+    EXPECT_EQ(parse_time_of_day(text), minutes) << text;
 }
 
 }  // namespace
