@@ -21,16 +21,6 @@ constexpr bool fits_i32(std::int64_t value) {
   return fits_jdn(value);
 }
 
-// The same formula as `gregorian_to_jdn`, month and day unvalidated, without
-// the truncation to 32 bits.
-constexpr std::int64_t gregorian_day(std::int64_t y, std::int64_t m, std::int64_t d) {
-  const std::int64_t a = (14 - m) / 12;
-  const std::int64_t yy = y + 4800 - a;
-  const std::int64_t mm = m + 12 * a - 3;
-  return d + (153 * mm + 2) / 5 + 365 * yy + floor_div(yy, 4) - floor_div(yy, 100) +
-         floor_div(yy, 400) - 32045;
-}
-
 // 0 Saturday .. 6 Friday, as `weekday_of`.
 constexpr std::int64_t weekday_number(std::int64_t day) {
   return floor_mod(day + 2, 7);

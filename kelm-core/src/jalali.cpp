@@ -7,16 +7,7 @@ namespace {
 
 using detail::floor_div;
 using detail::floor_mod;
-
-// Gregorian date to day number in 64 bits. Valid for every 32-bit year
-// (|result| < 2^42), so callers can range-check before truncating.
-constexpr std::int64_t gregorian_to_jdn64(std::int32_t y, std::int64_t m, std::int64_t d) {
-  const std::int64_t a = (14 - m) / 12;  // 1 for January and February, else 0 (for m in 1..12)
-  const std::int64_t yy = std::int64_t{y} + 4800 - a;  // years since March 4801 BC
-  const std::int64_t mm = m + 12 * a - 3;              // months since March, 0..11
-  return d + (153 * mm + 2) / 5 + 365 * yy + floor_div(yy, 4) - floor_div(yy, 100) +
-         floor_div(yy, 400) - 32045;
-}
+using detail::gregorian_day;
 
 // The 33-year rule, all arithmetic in wrapping signed 32 bits as the rule is
 // defined; it runs for any year and validates nothing.
@@ -36,7 +27,7 @@ constexpr Jdn year_start_by_rule(std::int32_t y) {
   leap_j = wrap(std::int64_t{leap_j} + 8 * std::int64_t{n / 33} + ((n % 33) + 3) / 4);
   if (jump % 33 == 4 && std::int64_t{jump} - n == 4) leap_j = wrap(std::int64_t{leap_j} + 1);
   const std::int32_t gy = wrap(std::int64_t{y} + 621);
-  const std::int64_t march1 = wrap(gregorian_to_jdn64(gy, 3, 1));
+  const std::int64_t march1 = wrap(gregorian_day(gy, 3, 1));
   return wrap(march1 + leap_j - gy / 4 + ((std::int64_t{gy / 100} + 1) * 3) / 4 + 169);
 }
 
@@ -109,7 +100,7 @@ Jdn jalali_upper_bound() {
 }
 
 Jdn gregorian_to_jdn(Ymd date) {
-  return static_cast<Jdn>(gregorian_to_jdn64(date.year(), date.month(), date.day()));
+  return static_cast<Jdn>(gregorian_day(date.year(), date.month(), date.day()));
 }
 
 Ymd jdn_to_gregorian(Jdn jdn) {
@@ -175,7 +166,7 @@ std::expected<Ymd, DateError> validate_gregorian_date(std::int32_t year, std::ui
   if (day == 0 || day > length) return std::unexpected(DateError::no_such_day(length));
   // Checked before truncation to 32 bits, so a far-out year cannot wrap back
   // into the range and pass.
-  const std::int64_t jdn = gregorian_to_jdn64(year, month, day);
+  const std::int64_t jdn = gregorian_day(year, month, day);
   if (jdn < kLowerBound || jdn > kUpperBound) return std::unexpected(DateError::out_of_range());
   return Ymd(year, month, day);
 }
