@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixture.hpp"
 #include "kelm/builtin_package.hpp"
 #include "kelm/evaluate.hpp"
 #include "kelm/event_state.hpp"
@@ -19,15 +20,8 @@ namespace {
 
 using testing::g;
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(BuiltinEvents, EmbedsThePackageFileByteForByte) {
-  const std::string file = read_file(KELM_BUILTIN_PACKAGE);
+  const std::string file = test::read_text_file(KELM_BUILTIN_PACKAGE);
   ASSERT_FALSE(file.empty());
   EXPECT_TRUE(builtin_package_text() == file);
   const auto loaded = load_events(file);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "fixture.hpp"
 #include "kelm/display_package.hpp"
 #include "kelm/event_package.hpp"
 #include "read_both_ways.hpp"
@@ -225,11 +224,9 @@ TEST(EventPackage, FailsWhenEitherReadingFails) {
 // The package the program carries reads both ways, and uses no kind, feast,
 // shift or festival name that would fall to a catch-all.
 TEST(EventPackage, BuiltInPackageReads) {
-  std::ifstream file(KELM_BUILTIN_PACKAGE, std::ios::binary);
-  ASSERT_TRUE(file) << KELM_BUILTIN_PACKAGE;
-  std::stringstream text;
-  text << file.rdbuf();
-  const auto package = read_event_package(text.str());
+  const std::string text = test::read_text_file(KELM_BUILTIN_PACKAGE);
+  ASSERT_FALSE(text.empty()) << KELM_BUILTIN_PACKAGE;
+  const auto package = read_event_package(text);
   ASSERT_TRUE(package.has_value()) << package.error();
   EXPECT_FALSE(package->set.events.empty());
   EXPECT_EQ(package->display.events.size(), package->set.events.size());

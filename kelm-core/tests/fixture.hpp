@@ -1,5 +1,5 @@
-// Reads the committed CSV fixtures under tests/data: one header line, then
-// rows of integers.
+// Reads committed test files: whole texts, and the CSV fixtures under
+// tests/data (one header line, then rows of integers).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,14 @@
 #include <vector>
 
 namespace kelm::test {
+
+// The whole file, or the empty text when it cannot be read.
+inline std::string read_text_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
 inline std::vector<std::vector<std::int64_t>> read_csv_fixture(const std::string& name) {
   std::ifstream in(std::string(KELM_TEST_DATA_DIR) + "/" + name);
