@@ -47,10 +47,8 @@ json::Status read_display_package(json::Value& value, DisplayPackage& out) {
 }
 
 std::expected<DisplayPackage, std::string> read_display_package(std::string_view text) {
-  auto result = json::read_document<DisplayPackage>(
+  return json::read_document_text<DisplayPackage>(
       text, [](Value& value, DisplayPackage& out) { return read_display_package(value, out); });
-  if (!result) return std::unexpected(result.error().text());
-  return std::move(*result);
 }
 
 }  // namespace kelm

@@ -146,10 +146,8 @@ json::Status read_event_set(json::Value& value, EventSet& out) {
 }
 
 std::expected<EventSet, std::string> read_event_set(std::string_view text) {
-  auto result = json::read_document<EventSet>(
+  return json::read_document_text<EventSet>(
       text, [](Value& value, EventSet& out) { return read_event_set(value, out); });
-  if (!result) return std::unexpected(result.error().text());
-  return std::move(*result);
 }
 
 }  // namespace kelm

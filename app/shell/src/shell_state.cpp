@@ -163,9 +163,7 @@ Status read_personal_event(Value& value, PersonalEvent& out) {
 }
 
 std::expected<ShellState, std::string> parse_shell_state(std::string_view text) {
-  auto state = kelm::json::read_document<ShellState>(text, read_shell_state_value);
-  if (!state) return std::unexpected(state.error().text());
-  return std::move(*state);
+  return kelm::json::read_document_text<ShellState>(text, read_shell_state_value);
 }
 
 ShellState read_shell_state(const std::filesystem::path& path) {

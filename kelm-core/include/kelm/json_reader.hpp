@@ -302,4 +302,13 @@ std::expected<T, DocumentError> read_document(std::string_view text, F&& read,
   return out;
 }
 
+// As `read_document`, with a failure given as its one text
+// ("… at line L column C"), which is all the program's callers keep.
+template <class T, class F>
+std::expected<T, std::string> read_document_text(std::string_view text, F&& read) {
+  auto result = read_document<T>(text, std::forward<F>(read));
+  if (!result) return std::unexpected(result.error().text());
+  return std::move(*result);
+}
+
 }  // namespace kelm::json
