@@ -25,11 +25,11 @@ void check_both_ways(std::string_view text, F read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_both_ways<kelm::EventSet>(text, [](kelm::json::Value& value, kelm::EventSet& out) {
-    return kelm::read_event_set(value, out);
+    return kelm::read_value(value, out);
   });
   check_both_ways<kelm::DisplayPackage>(text,
                                         [](kelm::json::Value& value, kelm::DisplayPackage& out) {
-                                          return kelm::read_display_package(value, out);
+                                          return kelm::read_value(value, out);
                                         });
   return 0;
 }

@@ -2,53 +2,42 @@
 
 #include <utility>
 
+#include "kelm/json_record.hpp"
+
 namespace kelm {
 namespace {
 
-using json::Field;
-using json::Record;
-using json::Status;
+using json::field;
+using json::required;
 using json::Value;
 
-constexpr Field kTitlesFields[] = {{"fa"}, {"en"}};
-constexpr Record kTitles{"struct Titles", kTitlesFields};
+constexpr auto kTitles = json::record<Titles>("struct Titles", field<&Titles::fa>("fa"),
+                                              field<&Titles::en>("en"));
 
-Status read_titles(Value& value, Titles& out) {
-  return value.read_record(kTitles, [&](std::size_t field, Value& v) -> Status {
-    return v.read(field == 0 ? out.fa : out.en);
-  });
-}
+constexpr auto kDisplay =
+    json::record<Display>("struct Display", field<&Display::key>("key"),
+                          field<&Display::category>("category"), field<&Display::title>("title"));
 
-constexpr Field kDisplayFields[] = {{"key"}, {"category"}, {"title"}};
-constexpr Record kDisplay{"struct Display", kDisplayFields};
-
-Status read_display(Value& value, Display& out) {
-  return value.read_record(kDisplay, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.key);
-      case 1:
-        return v.read(out.category);
-      default:
-        return read_titles(v, out.title);
-    }
-  });
-}
-
-constexpr Field kDisplayPackageFields[] = {{"events", true}};
-constexpr Record kDisplayPackage{"struct DisplayPackage", kDisplayPackageFields};
+constexpr auto kDisplayPackage = json::record<DisplayPackage>(
+    "struct DisplayPackage", field<&DisplayPackage::events>("events", required));
 
 }  // namespace
 
-json::Status read_display_package(json::Value& value, DisplayPackage& out) {
-  return value.read_record(kDisplayPackage, [&](std::size_t, Value& v) -> Status {
-    return json::read_list(v, out.events, read_display);
-  });
+json::Status read_value(json::Value& value, Titles& out) {
+  return kTitles.read(value, out);
+}
+
+json::Status read_value(json::Value& value, Display& out) {
+  return kDisplay.read(value, out);
+}
+
+json::Status read_value(json::Value& value, DisplayPackage& out) {
+  return kDisplayPackage.read(value, out);
 }
 
 std::expected<DisplayPackage, std::string> read_display_package(std::string_view text) {
   return json::read_document_text<DisplayPackage>(
-      text, [](Value& value, DisplayPackage& out) { return read_display_package(value, out); });
+      text, [](Value& value, DisplayPackage& out) { return read_value(value, out); });
 }
 
 }  // namespace kelm

@@ -6,9 +6,9 @@ namespace kelm {
 
 std::expected<EventPackage, std::string> read_event_package(std::string_view text) {
   EventPackage package;
-  auto read_set = [&](json::Value& root) { return read_event_set(root, package.set); };
+  auto read_set = [&](json::Value& root) { return read_value(root, package.set); };
   auto read_display = [&](json::Value& root) {
-    return read_display_package(root, package.display);
+    return read_value(root, package.display);
   };
   const json::Reader readers[] = {read_set, read_display};
   if (auto result = json::read_document(text, readers); !result) {

@@ -3,11 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "kelm/json_record.hpp"
+
 namespace kelm {
 namespace {
 
-using json::Field;
-using json::Record;
+using json::field;
+using json::required;
 using json::Status;
 using json::Value;
 
@@ -56,98 +58,66 @@ Status read_day_off(Value& value, DayOff& out) {
   return std::unexpected(value.fail(std::string(kDayOffMismatch)));
 }
 
-constexpr Field kMemberFields[] = {{"event", true}, {"day_off"}, {"substitute"}, {"level"}};
-constexpr Record kMember{"struct Member", kMemberFields};
+constexpr auto kMember = json::record<Member>(
+    "struct Member", field<&Member::event>("event", required),
+    field<&Member::day_off, read_day_off>("day_off"), field<&Member::substitute>("substitute"),
+    field<&Member::level>("level"));
 
-Status read_member(Value& value, Member& out) {
-  return value.read_record(kMember, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.event);
-      case 1:
-        return read_day_off(v, out.day_off);
-      case 2:
-        return json::read_optional(v, out.substitute, [](Value& name, Substitute& substitute) {
-          return json::read_enum(name, kSubstituteNames, "enum Substitute", substitute);
-        });
-      default:
-        return v.read(out.level);
-    }
-  });
-}
+constexpr auto kGroupDef = json::record<GroupDef>(
+    "struct GroupDef", field<&GroupDef::key>("key", required), field<&GroupDef::events>("events"));
 
-constexpr Field kGroupDefFields[] = {{"key", true}, {"events"}};
-constexpr Record kGroupDef{"struct GroupDef", kGroupDefFields};
+constexpr auto kOverride = json::record<Override>("struct Override",
+                                                  field<&Override::event>("event", required),
+                                                  field<&Override::year>("year", required),
+                                                  field<&Override::action>("action", required),
+                                                  field<&Override::date>("date"));
 
-Status read_group_def(Value& value, GroupDef& out) {
-  return value.read_record(kGroupDef, [&](std::size_t field, Value& v) -> Status {
-    if (field == 0) return v.read(out.key);
-    return json::read_list(v, out.events, read_member);
-  });
-}
+constexpr auto kEventDef = json::record<EventDef>("struct EventDef",
+                                                  field<&EventDef::key>("key", required),
+                                                  field<&EventDef::rule>("rule", required),
+                                                  field<&EventDef::holiday>("holiday"),
+                                                  field<&EventDef::importance>("importance"),
+                                                  field<&EventDef::valid_from>("valid_from"),
+                                                  field<&EventDef::valid_to>("valid_to"));
 
-constexpr Field kOverrideFields[] = {{"event", true}, {"year", true}, {"action", true}, {"date"}};
-constexpr Record kOverride{"struct Override", kOverrideFields};
-
-Status read_override(Value& value, Override& out) {
-  return value.read_record(kOverride, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.event);
-      case 1:
-        return read_year_ref(v, out.year);
-      case 2:
-        return json::read_enum(v, kActionNames, "enum Action", out.action);
-      default:
-        return json::read_optional(v, out.date, read_date_ref);
-    }
-  });
-}
-
-constexpr Field kEventDefFields[] = {{"key", true},  {"rule", true}, {"holiday"},
-                                     {"importance"}, {"valid_from"}, {"valid_to"}};
-constexpr Record kEventDef{"struct EventDef", kEventDefFields};
-
-Status read_event_def(Value& value, EventDef& out) {
-  return value.read_record(kEventDef, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.key);
-      case 1:
-        return read_rule(v, out.rule);
-      case 2:
-        return v.read(out.holiday);
-      case 3:
-        return v.read(out.importance);
-      case 4:
-        return json::read_optional(v, out.valid_from, read_year_ref);
-      default:
-        return json::read_optional(v, out.valid_to, read_year_ref);
-    }
-  });
-}
-
-constexpr Field kEventSetFields[] = {{"events", true}, {"overrides"}, {"groups"}};
-constexpr Record kEventSet{"struct EventSet", kEventSetFields};
+constexpr auto kEventSet = json::record<EventSet>("struct EventSet",
+                                                  field<&EventSet::events>("events", required),
+                                                  field<&EventSet::overrides>("overrides"),
+                                                  field<&EventSet::groups>("groups"));
 
 }  // namespace
 
-json::Status read_event_set(json::Value& value, EventSet& out) {
-  return value.read_record(kEventSet, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return json::read_list(v, out.events, read_event_def);
-      case 1:
-        return json::read_list(v, out.overrides, read_override);
-      default:
-        return json::read_list(v, out.groups, read_group_def);
-    }
-  });
+json::Status read_value(json::Value& value, Substitute& out) {
+  return json::read_enum(value, kSubstituteNames, "enum Substitute", out);
+}
+
+json::Status read_value(json::Value& value, Action& out) {
+  return json::read_enum(value, kActionNames, "enum Action", out);
+}
+
+json::Status read_value(json::Value& value, Member& out) {
+  return kMember.read(value, out);
+}
+
+json::Status read_value(json::Value& value, GroupDef& out) {
+  return kGroupDef.read(value, out);
+}
+
+json::Status read_value(json::Value& value, Override& out) {
+  return kOverride.read(value, out);
+}
+
+json::Status read_value(json::Value& value, EventDef& out) {
+  return kEventDef.read(value, out);
+}
+
+json::Status read_value(json::Value& value, EventSet& out) {
+  return kEventSet.read(value, out);
 }
 
 std::expected<EventSet, std::string> read_event_set(std::string_view text) {
   return json::read_document_text<EventSet>(
-      text, [](Value& value, EventSet& out) { return read_event_set(value, out); });
+      text, [](Value& value, EventSet& out) { return read_value(value, out); });
 }
 
 }  // namespace kelm

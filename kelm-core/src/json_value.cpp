@@ -194,6 +194,82 @@ Status read_record_array(ValueImpl& value, const Record& record, FieldVisitor vi
   return {};
 }
 
+// Appends the value's compact text to `out`.
+Status write_json(ValueImpl& value, std::string& out) {
+  auto kind = kind_of(value);
+  if (!kind) return std::unexpected(kind.error());
+  std::size_t end = 0;
+  bool first = true;
+  const auto separate = [&] {
+    if (!first) out += ',';
+    first = false;
+  };
+  switch (*kind) {
+    case Kind::Null:
+      out += "null";
+      return get_null(value);
+    case Kind::Bool: {
+      bool flag = false;
+      if (auto status = get_bool(value, flag); !status) return status;
+      out += flag ? "true" : "false";
+      return {};
+    }
+    case Kind::Number: {
+      auto number = get_number(value);
+      if (!number) return std::unexpected(number.error());
+      switch (number->type) {
+        case Number::Type::Signed:
+          out += decimal(number->i);
+          break;
+        case Number::Type::Unsigned:
+          out += decimal(number->u);
+          break;
+        case Number::Type::Float: {
+          // Both sources give the same text: the shortest form that reads
+          // back exactly, still a number with a fraction ("15.0", not "15").
+          const std::string text = decimal(number->d);
+          out += text;
+          if (text.find_first_of(".eE") == std::string::npos) out += ".0";
+          break;
+        }
+      }
+      return {};
+    }
+    case Kind::String: {
+      auto text = get_string(value);
+      if (!text) return std::unexpected(text.error());
+      append_string(out, *text);
+      return {};
+    }
+    case Kind::Array: {
+      out += '[';
+      auto status = for_each_element(
+          value,
+          [&](ValueImpl& element) -> Status {
+            separate();
+            return write_json(element, out);
+          },
+          end);
+      out += ']';
+      return status;
+    }
+    case Kind::Object:
+      break;
+  }
+  out += '{';
+  auto status = for_each_entry(
+      value,
+      [&](std::string_view key, std::size_t, ValueImpl& entry) -> Status {
+        separate();
+        append_string(out, key);
+        out += ':';
+        return write_json(entry, out);
+      },
+      end);
+  out += '}';
+  return status;
+}
+
 }  // namespace
 
 Status read_record(ValueImpl& value, const Record& record, FieldVisitor visit) {
@@ -378,6 +454,11 @@ Status Value::read_tagged(std::string_view type_name, std::string_view tag_key,
 
 Status Value::skip() {
   return detail::skip_value(*impl_);
+}
+
+Status Value::read_json(std::string& out) {
+  out.clear();
+  return detail::write_json(*impl_, out);
 }
 
 ReadError Value::fail(std::string message) const {

@@ -1,12 +1,15 @@
 #include "kelm/rule.hpp"
 
+#include <type_traits>
 #include <utility>
+
+#include "kelm/json_record.hpp"
 
 namespace kelm {
 namespace {
 
-using json::Field;
-using json::Record;
+using json::field;
+using json::required;
 using json::Status;
 using json::TaggedFields;
 using json::Value;
@@ -19,327 +22,151 @@ constexpr std::array<std::string_view, 4> kFeastNames = {"annunciation", "st_jos
 constexpr std::array<std::string_view, 6> kHebrewShiftNames = {
     "shoah", "independence", "memorial", "sabbath_postponed", "thursday_before", "selichot"};
 
-Status read_weekday(Value& value, Weekday& out) {
-  return json::read_enum(value, kWeekdayNames, "enum Weekday", out);
-}
+constexpr auto kAnchor = json::record<Anchor>("struct Anchor",
+                                              field<&Anchor::calendar>("calendar", required),
+                                              field<&Anchor::month>("month", required),
+                                              field<&Anchor::day>("day", required),
+                                              field<&Anchor::year_offset>("year_offset"));
 
-Status read_hebrew_shift(Value& value, HebrewShift& out) {
-  return json::read_enum_or(value, kHebrewShiftNames, "enum HebrewShift", HebrewShift::Unknown,
-                            out);
-}
+constexpr auto kMonthDay = json::record<MonthDay>("struct MonthDay",
+                                                  field<&MonthDay::month>("month", required),
+                                                  field<&MonthDay::day>("day", required));
 
-constexpr Field kAnchorFields[] = {
-    {"calendar", true}, {"month", true}, {"day", true}, {"year_offset"}};
-constexpr Record kAnchor{"struct Anchor", kAnchorFields};
+// The record of each kind: the entries of the rule object other than "kind".
+template <class Kind>
+constexpr auto kind_record = nullptr;
 
-Status read_anchor(Value& value, Anchor& out) {
-  return value.read_record(kAnchor, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_calendar(v, out.calendar);
-      case 1:
-        return v.read(out.month);
-      case 2:
-        return v.read(out.day);
-      default:
-        return v.read(out.year_offset);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::Fixed> =
+    json::record<Rule::Fixed>("struct variant Rule::Fixed",
+                              field<&Rule::Fixed::calendar>("calendar", required),
+                              field<&Rule::Fixed::month>("month", required),
+                              field<&Rule::Fixed::day>("day", required),
+                              field<&Rule::Fixed::eve>("eve"));
 
-constexpr Field kMonthDayFields[] = {{"month", true}, {"day", true}};
-constexpr Record kMonthDay{"struct MonthDay", kMonthDayFields};
+template <>
+constexpr auto kind_record<Rule::NthWeekday> =
+    json::record<Rule::NthWeekday>("struct variant Rule::NthWeekday",
+                                   field<&Rule::NthWeekday::calendar>("calendar", required),
+                                   field<&Rule::NthWeekday::month>("month", required),
+                                   field<&Rule::NthWeekday::weekday>("weekday", required),
+                                   field<&Rule::NthWeekday::n>("n", required));
 
-Status read_month_day(Value& value, MonthDay& out) {
-  return value.read_record(kMonthDay, [&](std::size_t field, Value& v) -> Status {
-    return field == 0 ? v.read(out.month) : v.read(out.day);
-  });
-}
+template <>
+constexpr auto kind_record<Rule::WeekdayBefore> =
+    json::record<Rule::WeekdayBefore>("struct variant Rule::WeekdayBefore",
+                                      field<&Rule::WeekdayBefore::weekday>("weekday", required),
+                                      field<&Rule::WeekdayBefore::before>("before", required),
+                                      field<&Rule::WeekdayBefore::eve>("eve"),
+                                      field<&Rule::WeekdayBefore::n>("n"),
+                                      field<&Rule::WeekdayBefore::days>("days"));
 
-// One reader per kind, over the entries of the rule object other than "kind".
+template <>
+constexpr auto kind_record<Rule::Span> =
+    json::record<Rule::Span>("struct variant Rule::Span",
+                             field<&Rule::Span::calendar>("calendar", required),
+                             field<&Rule::Span::month>("month", required),
+                             field<&Rule::Span::day>("day", required),
+                             field<&Rule::Span::days>("days", required));
 
-constexpr Field kFixedFields[] = {{"calendar", true}, {"month", true}, {"day", true}, {"eve"}};
-constexpr Record kFixed{"struct variant Rule::Fixed", kFixedFields};
+template <>
+constexpr auto kind_record<Rule::Easter> =
+    json::record<Rule::Easter>("struct variant Rule::Easter",
+                               field<&Rule::Easter::offset>("offset", required),
+                               field<&Rule::Easter::orthodox>("orthodox"),
+                               field<&Rule::Easter::days>("days"),
+                               field<&Rule::Easter::until>("until"));
 
-Status read_kind(TaggedFields& fields, Rule::Fixed& out) {
-  return fields.read(kFixed, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_calendar(v, out.calendar);
-      case 1:
-        return v.read(out.month);
-      case 2:
-        return v.read(out.day);
-      default:
-        return v.read(out.eve);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::Relative> =
+    json::record<Rule::Relative>("struct variant Rule::Relative",
+                                 field<&Rule::Relative::anchor>("anchor", required),
+                                 field<&Rule::Relative::offset>("offset", required),
+                                 field<&Rule::Relative::days>("days"),
+                                 field<&Rule::Relative::eve>("eve"));
 
-constexpr Field kNthWeekdayFields[] = {
-    {"calendar", true}, {"month", true}, {"weekday", true}, {"n", true}};
-constexpr Record kNthWeekday{"struct variant Rule::NthWeekday", kNthWeekdayFields};
+template <>
+constexpr auto kind_record<Rule::Hebrew> =
+    json::record<Rule::Hebrew>("struct variant Rule::Hebrew",
+                               field<&Rule::Hebrew::month>("month", required),
+                               field<&Rule::Hebrew::day>("day", required),
+                               field<&Rule::Hebrew::days>("days"),
+                               field<&Rule::Hebrew::shift>("shift"),
+                               field<&Rule::Hebrew::adar_i>("adar_i"));
 
-Status read_kind(TaggedFields& fields, Rule::NthWeekday& out) {
-  return fields.read(kNthWeekday, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_calendar(v, out.calendar);
-      case 1:
-        return v.read(out.month);
-      case 2:
-        return read_weekday(v, out.weekday);
-      default:
-        return v.read(out.n);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::RoshChodesh> = json::record<Rule::RoshChodesh>(
+    "struct variant Rule::RoshChodesh", field<&Rule::RoshChodesh::month>("month"),
+    field<&Rule::RoshChodesh::first_day_only>("first_day_only"));
 
-constexpr Field kWeekdayBeforeFields[] = {
-    {"weekday", true}, {"before", true}, {"eve"}, {"n"}, {"days"}};
-constexpr Record kWeekdayBefore{"struct variant Rule::WeekdayBefore", kWeekdayBeforeFields};
+template <>
+constexpr auto kind_record<Rule::Badi> =
+    json::record<Rule::Badi>("struct variant Rule::Badi",
+                             field<&Rule::Badi::month>("month", required),
+                             field<&Rule::Badi::day>("day"), field<&Rule::Badi::days>("days"));
 
-Status read_kind(TaggedFields& fields, Rule::WeekdayBefore& out) {
-  return fields.read(kWeekdayBefore, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_weekday(v, out.weekday);
-      case 1:
-        return read_anchor(v, out.before);
-      case 2:
-        return v.read(out.eve);
-      case 3:
-        return v.read(out.n);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::BadiTwin> = json::record<Rule::BadiTwin>(
+    "struct variant Rule::BadiTwin", field<&Rule::BadiTwin::day>("day", required));
 
-constexpr Field kSpanFields[] = {
-    {"calendar", true}, {"month", true}, {"day", true}, {"days", true}};
-constexpr Record kSpan{"struct variant Rule::Span", kSpanFields};
+template <>
+constexpr auto kind_record<Rule::BadiMonths> = json::record<Rule::BadiMonths>(
+    "struct variant Rule::BadiMonths", field<&Rule::BadiMonths::day>("day"));
 
-Status read_kind(TaggedFields& fields, Rule::Span& out) {
-  return fields.read(kSpan, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_calendar(v, out.calendar);
-      case 1:
-        return v.read(out.month);
-      case 2:
-        return v.read(out.day);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::Cycle> =
+    json::record<Rule::Cycle>("struct variant Rule::Cycle",
+                              field<&Rule::Cycle::epoch>("epoch", required),
+                              field<&Rule::Cycle::period>("period", required),
+                              field<&Rule::Cycle::offset>("offset"),
+                              field<&Rule::Cycle::days>("days"));
 
-constexpr Field kEasterFields[] = {{"offset", true}, {"orthodox"}, {"days"}, {"until"}};
-constexpr Record kEaster{"struct variant Rule::Easter", kEasterFields};
+template <>
+constexpr auto kind_record<Rule::Chinese> =
+    json::record<Rule::Chinese>("struct variant Rule::Chinese",
+                                field<&Rule::Chinese::month>("month", required),
+                                field<&Rule::Chinese::day>("day", required),
+                                field<&Rule::Chinese::days>("days"));
 
-Status read_kind(TaggedFields& fields, Rule::Easter& out) {
-  return fields.read(kEaster, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.offset);
-      case 1:
-        return v.read(out.orthodox);
-      case 2:
-        return v.read(out.days);
-      default:
-        return json::read_optional(v, out.until, read_month_day);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::Tibetan> =
+    json::record<Rule::Tibetan>("struct variant Rule::Tibetan",
+                                field<&Rule::Tibetan::month>("month", required),
+                                field<&Rule::Tibetan::day>("day", required),
+                                field<&Rule::Tibetan::days>("days"));
 
-constexpr Field kRelativeFields[] = {{"anchor", true}, {"offset", true}, {"days"}, {"eve"}};
-constexpr Record kRelative{"struct variant Rule::Relative", kRelativeFields};
+template <>
+constexpr auto kind_record<Rule::Crescent> =
+    json::record<Rule::Crescent>("struct variant Rule::Crescent",
+                                 field<&Rule::Crescent::day>("day", required),
+                                 field<&Rule::Crescent::from>("from", required),
+                                 field<&Rule::Crescent::to>("to", required),
+                                 field<&Rule::Crescent::offset>("offset"),
+                                 field<&Rule::Crescent::days>("days"),
+                                 field<&Rule::Crescent::eve>("eve"));
 
-Status read_kind(TaggedFields& fields, Rule::Relative& out) {
-  return fields.read(kRelative, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_anchor(v, out.anchor);
-      case 1:
-        return v.read(out.offset);
-      case 2:
-        return v.read(out.days);
-      default:
-        return v.read(out.eve);
-    }
-  });
-}
+template <>
+constexpr auto kind_record<Rule::JapanEquinox> =
+    json::record<Rule::JapanEquinox>("struct variant Rule::JapanEquinox",
+                                     field<&Rule::JapanEquinox::season>("season", required),
+                                     field<&Rule::JapanEquinox::offset>("offset"),
+                                     field<&Rule::JapanEquinox::days>("days"));
 
-constexpr Field kHebrewFields[] = {{"month", true}, {"day", true}, {"days"}, {"shift"}, {"adar_i"}};
-constexpr Record kHebrew{"struct variant Rule::Hebrew", kHebrewFields};
+template <>
+constexpr auto kind_record<Rule::Catholic> = json::record<Rule::Catholic>(
+    "struct variant Rule::Catholic", field<&Rule::Catholic::feast>("feast", required));
 
-Status read_kind(TaggedFields& fields, Rule::Hebrew& out) {
-  return fields.read(kHebrew, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.month);
-      case 1:
-        return v.read(out.day);
-      case 2:
-        return v.read(out.days);
-      case 3:
-        return json::read_optional(v, out.shift, read_hebrew_shift);
-      default:
-        return v.read(out.adar_i);
-    }
-  });
-}
-
-constexpr Field kRoshChodeshFields[] = {{"month"}, {"first_day_only"}};
-constexpr Record kRoshChodesh{"struct variant Rule::RoshChodesh", kRoshChodeshFields};
-
-Status read_kind(TaggedFields& fields, Rule::RoshChodesh& out) {
-  return fields.read(kRoshChodesh, [&](std::size_t field, Value& v) -> Status {
-    return field == 0 ? v.read(out.month) : v.read(out.first_day_only);
-  });
-}
-
-constexpr Field kBadiFields[] = {{"month", true}, {"day"}, {"days"}};
-constexpr Record kBadi{"struct variant Rule::Badi", kBadiFields};
-
-Status read_kind(TaggedFields& fields, Rule::Badi& out) {
-  return fields.read(kBadi, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.month);
-      case 1:
-        return v.read(out.day);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
-
-constexpr Field kBadiTwinFields[] = {{"day", true}};
-constexpr Record kBadiTwin{"struct variant Rule::BadiTwin", kBadiTwinFields};
-
-Status read_kind(TaggedFields& fields, Rule::BadiTwin& out) {
-  return fields.read(kBadiTwin, [&](std::size_t, Value& v) -> Status { return v.read(out.day); });
-}
-
-constexpr Field kBadiMonthsFields[] = {{"day"}};
-constexpr Record kBadiMonths{"struct variant Rule::BadiMonths", kBadiMonthsFields};
-
-Status read_kind(TaggedFields& fields, Rule::BadiMonths& out) {
-  return fields.read(kBadiMonths, [&](std::size_t, Value& v) -> Status { return v.read(out.day); });
-}
-
-constexpr Field kCycleFields[] = {{"epoch", true}, {"period", true}, {"offset"}, {"days"}};
-constexpr Record kCycle{"struct variant Rule::Cycle", kCycleFields};
-
-Status read_kind(TaggedFields& fields, Rule::Cycle& out) {
-  return fields.read(kCycle, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return read_date_ref(v, out.epoch);
-      case 1:
-        return v.read(out.period);
-      case 2:
-        return v.read(out.offset);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
-
-constexpr Field kLunarDateFields[] = {{"month", true}, {"day", true}, {"days"}};
-constexpr Record kChinese{"struct variant Rule::Chinese", kLunarDateFields};
-constexpr Record kTibetan{"struct variant Rule::Tibetan", kLunarDateFields};
-
-template <class LunarDate>
-Status read_lunar_date(TaggedFields& fields, const Record& record, LunarDate& out) {
-  return fields.read(record, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.month);
-      case 1:
-        return v.read(out.day);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
-
-Status read_kind(TaggedFields& fields, Rule::Chinese& out) {
-  return read_lunar_date(fields, kChinese, out);
-}
-
-Status read_kind(TaggedFields& fields, Rule::Tibetan& out) {
-  return read_lunar_date(fields, kTibetan, out);
-}
-
-constexpr Field kCrescentFields[] = {{"day", true}, {"from", true}, {"to", true},
-                                     {"offset"},    {"days"},       {"eve"}};
-constexpr Record kCrescent{"struct variant Rule::Crescent", kCrescentFields};
-
-Status read_kind(TaggedFields& fields, Rule::Crescent& out) {
-  return fields.read(kCrescent, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.day);
-      case 1:
-        return read_month_day(v, out.from);
-      case 2:
-        return read_month_day(v, out.to);
-      case 3:
-        return v.read(out.offset);
-      case 4:
-        return v.read(out.days);
-      default:
-        return v.read(out.eve);
-    }
-  });
-}
-
-constexpr Field kJapanEquinoxFields[] = {{"season", true}, {"offset"}, {"days"}};
-constexpr Record kJapanEquinox{"struct variant Rule::JapanEquinox", kJapanEquinoxFields};
-
-Status read_kind(TaggedFields& fields, Rule::JapanEquinox& out) {
-  return fields.read(kJapanEquinox, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return json::read_enum(v, kSeasonNames, "enum Season", out.season);
-      case 1:
-        return v.read(out.offset);
-      default:
-        return v.read(out.days);
-    }
-  });
-}
-
-constexpr Field kCatholicFields[] = {{"feast", true}};
-constexpr Record kCatholic{"struct variant Rule::Catholic", kCatholicFields};
-
-Status read_kind(TaggedFields& fields, Rule::Catholic& out) {
-  return fields.read(kCatholic, [&](std::size_t, Value& v) -> Status {
-    return json::read_enum_or(v, kFeastNames, "enum Feast", Feast::Unknown, out.feast);
-  });
-}
-
-constexpr Field kPanchangFields[] = {{"festival", true}};
-constexpr Record kPanchang{"struct variant Rule::Panchang", kPanchangFields};
-
-Status read_kind(TaggedFields& fields, Rule::Panchang& out) {
-  return fields.read(kPanchang, [&](std::size_t, Value& v) -> Status {
-    return json::read_enum_or(v, FESTIVAL_KEYS, "enum Festival", Festival::Unknown, out.festival);
-  });
-}
-
-// A kind this program does not know: its entries are not converted.
-Status read_kind(TaggedFields&, Rule::Unknown&) {
-  return {};
-}
+template <>
+constexpr auto kind_record<Rule::Panchang> = json::record<Rule::Panchang>(
+    "struct variant Rule::Panchang", field<&Rule::Panchang::festival>("festival", required));
 
 template <class Kind>
 Status read_alternative(TaggedFields& fields, Rule& out) {
   Kind kind{};
-  if (auto status = read_kind(fields, kind); !status) return status;
+  // A kind this program does not know: its entries are not converted.
+  if constexpr (!std::is_same_v<Kind, Rule::Unknown>) {
+    if (auto status = kind_record<Kind>.read(fields, kind); !status) return status;
+  }
   out.value = std::move(kind);
   return {};
 }
@@ -366,7 +193,36 @@ RuleKind read_rule_kind(std::string_view kind) {
   return static_cast<RuleKind>(tag);
 }
 
-json::Status read_rule(json::Value& value, Rule& out) {
+json::Status read_value(json::Value& value, Weekday& out) {
+  return json::read_enum(value, kWeekdayNames, "enum Weekday", out);
+}
+
+json::Status read_value(json::Value& value, Season& out) {
+  return json::read_enum(value, kSeasonNames, "enum Season", out);
+}
+
+json::Status read_value(json::Value& value, Feast& out) {
+  return json::read_enum_or(value, kFeastNames, "enum Feast", Feast::Unknown, out);
+}
+
+json::Status read_value(json::Value& value, HebrewShift& out) {
+  return json::read_enum_or(value, kHebrewShiftNames, "enum HebrewShift", HebrewShift::Unknown,
+                            out);
+}
+
+json::Status read_value(json::Value& value, Festival& out) {
+  return json::read_enum_or(value, FESTIVAL_KEYS, "enum Festival", Festival::Unknown, out);
+}
+
+json::Status read_value(json::Value& value, Anchor& out) {
+  return kAnchor.read(value, out);
+}
+
+json::Status read_value(json::Value& value, MonthDay& out) {
+  return kMonthDay.read(value, out);
+}
+
+json::Status read_value(json::Value& value, Rule& out) {
   return value.read_tagged("internally tagged enum Rule", "kind",
                            [&](std::string_view kind, TaggedFields& fields) -> Status {
                              const auto tag = static_cast<std::size_t>(read_rule_kind(kind));

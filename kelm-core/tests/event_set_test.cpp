@@ -16,12 +16,12 @@ using kelm::testing::read_both_ways;
 
 std::expected<EventSet, std::string> parse_set(std::string_view text) {
   return read_both_ways<EventSet>(
-      text, [](json::Value& v, EventSet& out) { return read_event_set(v, out); });
+      text, [](json::Value& v, EventSet& out) { return read_value(v, out); });
 }
 
 std::expected<DisplayPackage, std::string> parse_display(std::string_view text) {
   return read_both_ways<DisplayPackage>(
-      text, [](json::Value& v, DisplayPackage& out) { return read_display_package(v, out); });
+      text, [](json::Value& v, DisplayPackage& out) { return read_value(v, out); });
 }
 
 // A package as the built-in one writes it, with keys only the web pages read.

@@ -1,4 +1,5 @@
 #include "kelm/json_reader.hpp"
+#include "kelm/json_record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,13 @@ struct Probe {
   friend bool operator==(const Probe&, const Probe&) = default;
 };
 
-constexpr Field kProbeFields[] = {{"name", true}, {"count"}, {"flag"}, {"maybe"}, {"list"}};
+constexpr auto kProbe = record<Probe>(
+    "struct Probe", field<&Probe::name>("name", required), field<&Probe::count>("count"),
+    field<&Probe::flag>("flag"), field<&Probe::maybe>("maybe"), field<&Probe::list>("list"));
+constexpr auto kProbeOrArray = kProbe.or_array();
 
 Status read_probe_with(Value& value, Probe& out, bool array_form) {
-  const Record record{"struct Probe", kProbeFields, array_form};
-  return value.read_record(record, [&](std::size_t field, Value& v) -> Status {
-    switch (field) {
-      case 0:
-        return v.read(out.name);
-      case 1:
-        return v.read(out.count);
-      case 2:
-        return v.read(out.flag);
-      case 3:
-        return v.read(out.maybe);
-      default:
-        return read_list(v, out.list, [](Value& e, std::uint8_t& n) { return e.read(n); });
-    }
-  });
+  return array_form ? kProbeOrArray.read(value, out) : kProbe.read(value, out);
 }
 
 std::expected<Probe, std::string> read_probe(std::string_view text, bool array_form = false) {
@@ -237,7 +227,7 @@ TEST(JsonReader, IntegersOnlyWithinTheFieldWidth) {
     const auto root = read_both_ways<T>(text, read_one);
     const auto nested = read_both_ways<std::vector<T>>(
         "[" + std::string(text) + "]",
-        [&](Value& v, std::vector<T>& out) { return read_list(v, out, read_one); });
+        [&](Value& v, std::vector<T>& out) { return read_value(v, out); });
     if (!error) {
       EXPECT_TRUE(root.has_value()) << text << ": " << root.error();
       EXPECT_TRUE(nested.has_value()) << text;
@@ -273,6 +263,50 @@ TEST(JsonReader, RecordAsArrayOfItsValuesWhenAsked) {
             "invalid length 0, expected struct Probe with 5 elements at line 1 column 3");
   EXPECT_EQ(read_probe("[1]", true).error(),
             "invalid type: integer `1`, expected a string at line 1 column 2");
+}
+
+TEST(JsonReader, ARecordTableWritesWhatItReads) {
+  Probe probe = named("a\"b");
+  probe.list = {1, 255};
+  std::string text;
+  {
+    Writer w;
+    kProbe.write(w, probe);
+    text = std::move(w).str();
+  }
+  EXPECT_EQ(text, R"({"name":"a\"b","count":7,"flag":false,"maybe":null,"list":[1,255]})");
+  EXPECT_EQ(read_probe(text), probe);
+
+  probe.maybe = 0;
+  Writer w;
+  kProbe.write(w, probe);
+  EXPECT_EQ(read_probe(w.str()), probe);
+}
+
+TEST(JsonReader, AnyValueAsItsCompactText) {
+  const struct {
+    std::string_view text;
+    std::string_view compact;
+  } cases[] = {
+      {" null ", "null"},
+      {"-0", "0"},
+      {"18446744073709551615", "18446744073709551615"},
+      {" [ 1 , -2 , 1.50e1 , 2.5E-3, true ] ", "[1,-2,15.0,0.0025,true]"},
+      // Entries stay in document order, duplicates included.
+      {R"( { "b" : { } , "a" : null , "s" : "\u00e9\n\ud83d\ude00" , "a" : [ ] } )",
+       "{\"b\":{},\"a\":null,\"s\":\"\u00e9\\n\U0001F600\",\"a\":[]}"},
+  };
+  for (const auto& c : cases) {
+    const auto raw = read_both_ways<RawJson>(
+        c.text, [](Value& v, RawJson& out) { return read_value(v, out); });
+    ASSERT_TRUE(raw.has_value()) << c.text << ": " << raw.error();
+    EXPECT_EQ(raw->text, c.compact);
+  }
+  EXPECT_EQ((read_both_ways<RawJson>("[1,]", [](Value& v, RawJson& out) {
+              return read_value(v, out);
+            }).error()),
+            "The JSON document has an improper structure: missing or superfluous commas, braces, "
+            "missing keys, etc at line 1 column 4");
 }
 
 TEST(JsonReader, EntriesInDocumentOrderWithDuplicates) {

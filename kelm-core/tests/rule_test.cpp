@@ -13,7 +13,7 @@ namespace {
 using kelm::testing::read_both_ways;
 
 std::expected<Rule, std::string> parse_rule(std::string_view text) {
-  return read_both_ways<Rule>(text, [](json::Value& v, Rule& out) { return read_rule(v, out); });
+  return read_both_ways<Rule>(text, [](json::Value& v, Rule& out) { return read_value(v, out); });
 }
 
 void expect_rule(std::string_view text, const Rule& expected) {

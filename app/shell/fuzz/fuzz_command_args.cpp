@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/command_args.hpp"
+#include "platform/command_args.hpp"
+#include "src/shell_state.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ void read_both(const salvek::platform::CommandArgs& args, std::string_view key) 
   const std::string invalid = "invalid args `" + k + "` for command `fuzz`: ";
   const std::string missing = "command fuzz missing required key " + k;
 
-  salvek::ArgReader required("fuzz", args);
+  salvek::platform::ArgReader required("fuzz", args);
   T value{};
   required.required(key, value);
   if (const auto& error = required.error();
@@ -25,7 +26,7 @@ void read_both(const salvek::platform::CommandArgs& args, std::string_view key) 
     std::abort();
   }
 
-  salvek::ArgReader optional("fuzz", args);
+  salvek::platform::ArgReader optional("fuzz", args);
   std::optional<T> maybe;
   optional.optional(key, maybe);
   if (const auto& error = optional.error(); error && !error->starts_with(invalid)) std::abort();

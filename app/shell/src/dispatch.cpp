@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "src/command_args.hpp"
+#include "platform/command_args.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
 #include "src/preference_commands.hpp"
@@ -17,6 +17,7 @@ namespace salvek {
 namespace {
 
 using platform::AppHandle;
+using platform::ArgReader;
 using platform::Invocation;
 
 // The success value's compact JSON, or the rejection text.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/json_reader.hpp"
+#include "kelm/json_writer.hpp"
 
 namespace salvek {
 
@@ -68,10 +69,17 @@ struct ShellState {
 
 inline constexpr std::string_view kShellStateFile = "shell-state.json";
 
-// The record readers, shared with the page commands that take these records.
-// Each record is a JSON object or an array of its values in declared order.
-kelm::json::Status read_notification_prefs(kelm::json::Value& value, NotificationPrefs& out);
-kelm::json::Status read_personal_event(kelm::json::Value& value, PersonalEvent& out);
+// Each record reads from a JSON object or an array of its values in declared
+// order, and writes as an object with every key; the page commands that take
+// these records read them the same way.
+kelm::json::Status read_value(kelm::json::Value& value, TrayPrefs& out);
+kelm::json::Status read_value(kelm::json::Value& value, NotificationPrefs& out);
+kelm::json::Status read_value(kelm::json::Value& value, PersonalEvent& out);
+kelm::json::Status read_value(kelm::json::Value& value, ShellState& out);
+void write_value(kelm::json::Writer& w, const TrayPrefs& prefs);
+void write_value(kelm::json::Writer& w, const NotificationPrefs& prefs);
+void write_value(kelm::json::Writer& w, const PersonalEvent& event);
+void write_value(kelm::json::Writer& w, const ShellState& state);
 
 // The whole text as a `ShellState`, or the reader's error text.
 std::expected<ShellState, std::string> parse_shell_state(std::string_view text);

@@ -23,17 +23,37 @@ TEST(Envelope, ReadsIdCommandAndTheArgumentsAsSent) {
             (std::vector<std::uint8_t>{0, 255, 7}));
 }
 
-TEST(Envelope, RejectsMalformedMessages) {
-  for (const char* bad :
-       {"", "[]", "{}", R"({"id":1})", R"({"cmd":"c"})", R"({"id":-1,"cmd":"c"})",
-        R"({"id":1.5,"cmd":"c"})", R"({"id":1,"cmd":3})", R"({"id":1,"cmd":"c","args":"x"})",
-        R"({"id":1,"cmd":"c","args":[256]})", R"({"id":1,"cmd":"c","cmd":"d"})",
-        R"({"id":1,"cmd":"c"} x)", R"({"id":1,"cmd":"c")"}) {
-    const auto e = parse_envelope(bad);
-    EXPECT_FALSE(e) << bad;
-    if (!e) {
-      EXPECT_TRUE(e.error().starts_with("invalid bridge message")) << e.error();
-    }
+TEST(Envelope, RejectsMalformedMessagesSayingWhatIsWrongAndWhere) {
+  const struct {
+    const char* message;
+    const char* error;  // after "invalid bridge message: "
+  } cases[] = {
+      {"", "Empty: no JSON found at line 1 column 1"},
+      {"[]", "invalid type: sequence, expected struct Envelope at line 1 column 1"},
+      {"{}", "missing field `id` at line 1 column 2"},
+      {R"({"id":1})", "missing field `cmd` at line 1 column 8"},
+      {R"({"cmd":"c"})", "missing field `id` at line 1 column 11"},
+      {R"({"id":-1,"cmd":"c"})", "invalid value: integer `-1`, expected u64 at line 1 column 7"},
+      {R"({"id":1.5,"cmd":"c"})",
+       "invalid type: floating point `1.5`, expected u64 at line 1 column 7"},
+      {R"({"id":18446744073709551616,"cmd":"c"})",
+       "Problem while parsing a number at line 1 column 7"},
+      {R"({"id":1,"cmd":3})", "invalid type: integer `3`, expected a string at line 1 column 15"},
+      {R"({"id":1,"cmd":"c","args":"x"})",
+       "invalid type: string \"x\", expected an arguments object or a byte array at line 1 "
+       "column 26"},
+      {R"({"id":1,"cmd":"c","args":[256]})",
+       "invalid value: integer `256`, expected u8 at line 1 column 27"},
+      {R"({"id":1,"cmd":"c","args":{"a":"\ud800"}})",
+       "Problem while parsing a string at line 1 column 31"},
+      {R"({"id":1,"cmd":"c","cmd":"d"})", "duplicate field `cmd` at line 1 column 19"},
+      {R"({"id":1,"cmd":"c"} x)",
+       "Unexpected trailing content in the JSON input at line 1 column 20"},
+  };
+  for (const auto& c : cases) {
+    const auto e = parse_envelope(c.message);
+    ASSERT_FALSE(e) << c.message;
+    EXPECT_EQ(e.error(), std::string("invalid bridge message: ") + c.error) << c.message;
   }
 }
 
@@ -41,16 +61,6 @@ TEST(Envelope, AnswersAreCompactWithTheErrorAsAString) {
   EXPECT_EQ(answer_json(3, true, R"({"a":1})"), R"({"id":3,"ok":true,"value":{"a":1}})");
   EXPECT_EQ(answer_json(4, false, "Command \"x\" not found"),
             R"({"id":4,"ok":false,"error":"Command \"x\" not found"})");
-}
-
-TEST(Envelope, MembersOfOperationArguments) {
-  const CommandArgs args = std::string(R"({"event":"open-day","payload":{"d":[1]} ,"n":5})");
-  EXPECT_EQ(string_member(args, "event"), "open-day");
-  EXPECT_EQ(raw_member(args, "payload"), R"({"d":[1]})");
-  EXPECT_EQ(raw_member(args, "n"), "5");
-  EXPECT_EQ(string_member(args, "n"), std::nullopt);
-  EXPECT_EQ(string_member(args, "missing"), std::nullopt);
-  EXPECT_EQ(string_member(CommandArgs(std::vector<std::uint8_t>{1}), "event"), std::nullopt);
 }
 
 }  // namespace

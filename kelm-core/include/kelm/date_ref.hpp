@@ -27,8 +27,8 @@ struct DateRef {
 };
 
 // "jalali" or "gregorian"; any other name fails listing both.
-json::Status read_calendar(json::Value& value, Calendar& out);
-json::Status read_year_ref(json::Value& value, YearRef& out);
-json::Status read_date_ref(json::Value& value, DateRef& out);
+json::Status read_value(json::Value& value, Calendar& out);
+json::Status read_value(json::Value& value, YearRef& out);
+json::Status read_value(json::Value& value, DateRef& out);
 
 }  // namespace kelm

@@ -33,7 +33,9 @@ struct DisplayPackage {
 
 std::expected<DisplayPackage, std::string> read_display_package(std::string_view text);
 
-// The same reading of a value inside a document.
-json::Status read_display_package(json::Value& value, DisplayPackage& out);
+// The same reading of a value inside a document, and of its parts.
+json::Status read_value(json::Value& value, DisplayPackage& out);
+json::Status read_value(json::Value& value, Display& out);
+json::Status read_value(json::Value& value, Titles& out);
 
 }  // namespace kelm

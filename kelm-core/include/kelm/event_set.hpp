@@ -77,7 +77,13 @@ struct EventSet {
 
 std::expected<EventSet, std::string> read_event_set(std::string_view text);
 
-// The same reading of a value inside a document.
-json::Status read_event_set(json::Value& value, EventSet& out);
+// The same reading of a value inside a document, and of its parts.
+json::Status read_value(json::Value& value, EventSet& out);
+json::Status read_value(json::Value& value, EventDef& out);
+json::Status read_value(json::Value& value, Override& out);
+json::Status read_value(json::Value& value, GroupDef& out);
+json::Status read_value(json::Value& value, Member& out);
+json::Status read_value(json::Value& value, Substitute& out);
+json::Status read_value(json::Value& value, Action& out);
 
 }  // namespace kelm

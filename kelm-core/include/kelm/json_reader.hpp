@@ -174,6 +174,11 @@ class Value {
   // Reads and discards the value; it must still be valid JSON.
   Status skip();
 
+  // The value's compact JSON text: objects keep their entries in document
+  // order; a number with a fraction or an exponent is written in the shortest
+  // form that reads back as the same double.
+  Status read_json(std::string& out);
+
   // A failure at this value's start.
   ReadError fail(std::string message) const;
   // "invalid type: {what was found}, expected {expected}". Scalars are read to
@@ -215,32 +220,6 @@ Status Value::read(std::optional<T>& out) {
   T value{};
   if (auto status = read(value); !status) return status;
   out = std::move(value);
-  return {};
-}
-
-// A list read element by element into `out` with `read_one(Value&, T&)`;
-// each element starts from a default-constructed T.
-template <class T, class F>
-Status read_list(Value& value, std::vector<T>& out, F&& read_one) {
-  out.clear();
-  return value.read_list([&](Value& element) -> Status {
-    out.emplace_back();
-    return read_one(element, out.back());
-  });
-}
-
-// An optional record or other value read with `read_one(Value&, T&)`.
-template <class T, class F>
-Status read_optional(Value& value, std::optional<T>& out, F&& read_one) {
-  auto null = value.take_null();
-  if (!null) return std::unexpected(std::move(null.error()));
-  if (*null) {
-    out.reset();
-    return {};
-  }
-  T read_value{};
-  if (auto status = read_one(value, read_value); !status) return status;
-  out = std::move(read_value);
   return {};
 }
 

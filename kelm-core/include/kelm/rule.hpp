@@ -214,7 +214,15 @@ struct Rule {
 // The tag named by a "kind" text, compared exactly; any other text is Unknown.
 RuleKind read_rule_kind(std::string_view kind);
 
-// Reads the rule object at `value` (an event's "rule").
-json::Status read_rule(json::Value& value, Rule& out);
+// The readers of the rule object at `value` (an event's "rule") and of its
+// parts. A festival, feast or Hebrew shift outside the lists reads as Unknown.
+json::Status read_value(json::Value& value, Rule& out);
+json::Status read_value(json::Value& value, Anchor& out);
+json::Status read_value(json::Value& value, MonthDay& out);
+json::Status read_value(json::Value& value, Weekday& out);
+json::Status read_value(json::Value& value, Season& out);
+json::Status read_value(json::Value& value, Feast& out);
+json::Status read_value(json::Value& value, HebrewShift& out);
+json::Status read_value(json::Value& value, Festival& out);
 
 }  // namespace kelm

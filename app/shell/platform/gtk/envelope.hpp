@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,19 +14,16 @@
 namespace salvek::platform::gtk {
 
 struct Envelope {
-  std::uint64_t id;
+  std::uint64_t id = 0;
   std::string cmd;
-  CommandArgs args;
+  CommandArgs args = std::string("{}");
 };
+
+// A failure is "invalid bridge message: " and the reader's text with its place.
 
 std::expected<Envelope, std::string> parse_envelope(std::string_view text);
 
 // `payload` is the value's JSON text when `ok`, else the error text.
 std::string answer_json(std::uint64_t id, bool ok, std::string_view payload);
-
-// Reading the arguments of the shell's own operations: a string member, or
-// the compact JSON of any member; none when absent or of another type.
-std::optional<std::string> string_member(const CommandArgs& args, std::string_view key);
-std::optional<std::string> raw_member(const CommandArgs& args, std::string_view key);
 
 }  // namespace salvek::platform::gtk

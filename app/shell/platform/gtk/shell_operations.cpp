@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kelm/json_writer.hpp"
-#include "platform/gtk/envelope.hpp"
+#include "platform/command_args.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/web_window.hpp"
 
@@ -27,21 +27,6 @@ std::string_view title_of(GtkWindow* window) {
   return title ? title : "";
 }
 
-// A required text argument, or the rejection already sent.
-std::optional<std::string> required_text(const CommandArgs& args, std::string_view command,
-                                         std::string_view key, Responder& responder) {
-  if (std::holds_alternative<std::vector<std::uint8_t>>(args)) {
-    responder.reject("command " + std::string(command) + " expected a value for key " +
-                     std::string(key) + " but the IPC call used a bytes payload");
-    return std::nullopt;
-  }
-  auto value = string_member(args, key);
-  if (!value)
-    responder.reject("command " + std::string(command) + " missing required key " +
-                     std::string(key));
-  return value;
-}
-
 bool application(GtkApp& app, std::string_view operation, Responder& r) {
   const AppConfig& config = app.config();
   if (operation == "name") return r.resolve(json_string(config.product_name)), true;
@@ -52,25 +37,29 @@ bool application(GtkApp& app, std::string_view operation, Responder& r) {
 
 bool events(GtkApp& app, WebWindow& from, std::string_view operation, const CommandArgs& args,
             Responder& r) {
-  const std::string command = "event." + std::string(operation);
-  if (operation == "listen" || operation == "unlisten") {
-    const auto event = required_text(args, command, "event", r);
-    if (!event) return true;
-    operation == "listen" ? from.listen(*event) : from.unlisten(*event);
-    return r.resolve("null"), true;
-  }
-  if (operation == "emit" || operation == "emit_to") {
-    std::optional<std::string> target;
-    if (operation == "emit_to" && !(target = required_text(args, command, "target", r)))
-      return true;
-    const auto event = required_text(args, command, "event", r);
-    if (!event) return true;
-    const std::string payload = raw_member(args, "payload").value_or("null");
-    const Status sent = target ? app.emit_to(*target, *event, payload) : app.emit(*event, payload);
+  const bool listen = operation == "listen";
+  const bool emit_to = operation == "emit_to";
+  if (!listen && operation != "unlisten" && !emit_to && operation != "emit") return false;
+
+  ArgReader read("event." + std::string(operation), args);
+  std::string target;
+  std::string event;
+  std::optional<kelm::json::RawJson> payload;
+  if (emit_to) read.required("target", target);
+  read.required("event", event);
+  if (!listen && operation != "unlisten") read.optional("payload", payload);
+  if (read.error()) return r.reject(*read.error()), true;
+
+  if (listen) {
+    from.listen(event);
+  } else if (operation == "unlisten") {
+    from.unlisten(event);
+  } else {
+    const std::string json = payload ? payload->text : "null";
+    const Status sent = emit_to ? app.emit_to(target, event, json) : app.emit(event, json);
     if (!sent) return r.reject(sent.error()), true;
-    return r.resolve("null"), true;
   }
-  return false;
+  return r.resolve("null"), true;
 }
 
 bool window(WebWindow& from, std::string_view operation, Responder& r) {
