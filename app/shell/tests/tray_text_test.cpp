@@ -34,11 +34,12 @@ TEST(TrayDateText, OutsideThePersianRangeIsTheGregorianDateAlone) {
   const kelm::Jdn first = kelm::jalali_lower_bound();
   EXPECT_EQ(tray_date_text(first, false, false), "1 Farvardin -61 · March 20, 560");
   EXPECT_EQ(tray_date_text(first, true, false), "۱ فروردین -۶۱، March 20, 560");
+  const kelm::Jdn last = kelm::jalali_upper_bound();
+  EXPECT_EQ(tray_date_text(last, false, true), "29 Esfand 4357 · March 19, 3799");
   for (bool persian : {false, true}) {
     for (bool imperial : {false, true}) {
       EXPECT_EQ(tray_date_text(first - 1, persian, imperial), "March 19, 560");
-      const std::string after = tray_date_text(kelm::jalali_upper_bound() + 1, persian, imperial);
-      EXPECT_EQ(after.find_first_of("·،"), std::string::npos) << after;
+      EXPECT_EQ(tray_date_text(last + 1, persian, imperial), "March 20, 3799");
     }
   }
 }
@@ -70,7 +71,7 @@ TEST_F(LocalZone, TodayIsTheDateOfTheLocalClockInTheCurrentZone) {
       const std::time_t before = std::time(nullptr);
       today = today_jdn();
       expected = static_cast<kelm::Jdn>((before + offset) / 86400 + 2440588);
-      if (std::time(nullptr) / 86400 == before / 86400) break;
+      if ((std::time(nullptr) + offset) / 86400 == (before + offset) / 86400) break;
     }
     EXPECT_EQ(today, expected);
   }
