@@ -194,7 +194,12 @@ function computeAll(log = () => {}) {
       case 'thaipusam':
         return tamil.filter((m) => m.sign === 9).map(thaipusamDay).filter(Boolean);
       case 'vaikuntha_ekadashi': {
-        const fasts = months.map(ekadashiDay);
+        // A temple day, not a fast: the day whose sunrise falls in ekadashi.
+        const fasts = months.map((month) => {
+          const span = F.tithiSpan(month, 11);
+          const kept = F.keepDay(span.begin, span.end, 'sunrise');
+          return { day: kept.day, margin: kept.margin };
+        });
         return tamil
           .filter((m) => m.sign === 8)
           .map((m) => fasts.find((d) => d.day >= m.first && d.day <= m.last))

@@ -28,7 +28,7 @@ const MOMENTS = {
 };
 
 // Close calls: a deciding moment within this many minutes of a boundary.
-const CLOSE_MINUTES = 10;
+const CLOSE_MINUTES = 5;
 
 // The day for a span [begin, end) by `rule`; `margin` is the distance in
 // minutes from the decisive moment to the nearest span boundary. When two

@@ -13,7 +13,12 @@ const NAKSHATRAS = { Krittika: 3, Pushya: 8, Shravana: 22 };
 const FRIDAY = 5;
 
 const lunar = (month, tithi, by, text) => ({ kind: 'lunar', month, tithi, by, text });
-const ekadashi = (month, text) => ({ kind: 'ekadashi', month, text });
+// The fast of a shukla ekadashi; see ekadashiDay in compute.js.
+const ekadashi = (month, text) => ({
+  kind: 'ekadashi',
+  month,
+  text: `${text}: the fast day, ekadashi at sunrise (the second of two), a day earlier when the dwadashi after it touches no sunrise`,
+});
 const solar = (sign, by, plus, text) => ({ kind: 'solar', sign, by, plus, text });
 const after = (of, plus, text) => ({ kind: 'after', of, plus, text });
 const special = (text) => ({ kind: 'special', text });
@@ -75,7 +80,7 @@ const FESTIVALS = [
   ['dev_deepawali', lunar(8, 15, 'pradosh', 'Kartika purnima in force at sunset')],
   ['gita_jayanti', ekadashi(9, 'Margashirsha shukla ekadashi')],
   ['datta_jayanti', lunar(9, 15, 'pradosh', 'Margashirsha purnima in force at sunset')],
-  ['vaikuntha_ekadashi', special('the fast day of a shukla ekadashi that falls in Margazhi (the days whose sunrise sees the Sun in Dhanu); none in a year whose Margazhi has none')],
+  ['vaikuntha_ekadashi', special('the day with shukla ekadashi at sunrise (the first of two; a skipped ekadashi on the day it runs in) that falls in Margazhi (the days whose sunrise sees the Sun in Dhanu); none in a year whose Margazhi has none')],
   ['karthigai_deepam', special('Krittika nakshatra in force at sunset (when it covers no sunset, the evening before it) in Karthigai (the days whose sunrise sees the Sun in Vrischika)')],
   ['qoltas', special('not identified: no date')],
   ['mauni_amavasya', lunar(10, 30, 'sunrise', 'Pausha amavasya (Magha amavasya where months end at full moon) at sunrise')],
