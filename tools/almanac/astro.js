@@ -167,6 +167,7 @@ module.exports = {
   elongation,
   elongationTime,
   ingress,
+  localMidnight,
   moonSidereal,
   moonrise,
   moonSiderealTime,

@@ -1,6 +1,6 @@
 'use strict';
 // Every festival's days from 1999 to 2322: for each festival a list of
-// { day, margin, note } in date order, `margin` being how many minutes the
+// { day, margin } in date order, `margin` being how many minutes the
 // decision had to spare.
 const astro = require('./astro');
 const { buildMonths } = require('./lunar');

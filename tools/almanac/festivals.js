@@ -6,9 +6,9 @@
 // amanta month before: Chaitra, tithi 16.
 const astro = require('./astro');
 const { keepDay } = require('./days');
-const { MONTHS, tithiSpan } = require('./lunar');
+const { tithiSpan } = require('./lunar');
 
-const SIGNS = ['Mesha', 'Vrishabha', 'Mithuna', 'Karka', 'Simha', 'Kanya', 'Tula', 'Vrischika', 'Dhanu', 'Makara', 'Kumbha', 'Meena'];
+// Signs count from 0 = Mesha (0 degrees sidereal) to 11 = Meena.
 const NAKSHATRAS = { Krittika: 3, Pushya: 8, Shravana: 22 };
 const FRIDAY = 5;
 
@@ -141,24 +141,28 @@ function hinduDay(ut) {
 // regional rule.
 function solarDay(ut, by) {
   const day = astro.civilDay(ut);
+  const minutes = (a, b) => Math.abs(a - b) * 1440;
+  // Distance to the nearer sunrise, for the rules that turn on sunrise.
+  const fromSunrise = () => {
+    const d = hinduDay(ut);
+    return Math.min(minutes(ut, astro.sunrise(d)), minutes(ut, astro.sunrise(d + 1)));
+  };
   switch (by) {
     case 'sunrise': // the day from sunrise to sunrise that holds it
-      return { day: hinduDay(ut), margin: Math.abs(ut - astro.sunrise(day)) * 1440 };
-    case 'dawn': { // the first day whose sunrise sees the Sun in the new sign
-      const first = hinduDay(ut) + 1;
-      return { day: first, margin: Math.abs(ut - astro.sunrise(first - 1 + (ut > astro.sunrise(day) ? 1 : 0))) * 1440 };
-    }
-    case 'sunset': // that day if before sunset, else the next: that day if before sunset, else the next
-      return { day: ut < astro.sunset(day) ? day : day + 1, margin: Math.abs(ut - astro.sunset(day)) * 1440 };
+      return { day: hinduDay(ut), margin: fromSunrise() };
+    case 'dawn': // the first day whose sunrise sees the Sun in the new sign
+      return { day: hinduDay(ut) + 1, margin: fromSunrise() };
+    case 'sunset': // that day if before sunset, else the next
+      return { day: ut < astro.sunset(day) ? day : day + 1, margin: minutes(ut, astro.sunset(day)) };
     case 'civil': // the civil day
-      return { day, margin: Math.min(ut - (day - 2451545.5 - 5.5 / 24), day + 1 - 2451545.5 - 5.5 / 24 - ut) * 1440 };
+      return { day, margin: Math.min(minutes(ut, astro.localMidnight(day)), minutes(ut, astro.localMidnight(day + 1))) };
     case 'kerala': { // that day if within the first three fifths of daylight, else the next
       const cut = astro.sunrise(day) + 0.6 * (astro.sunset(day) - astro.sunrise(day));
-      return { day: ut < cut ? day : day + 1, margin: Math.abs(ut - cut) * 1440 };
+      return { day: ut < cut ? day : day + 1, margin: minutes(ut, cut) };
     }
     default:
       throw new Error(`unknown solar rule ${by}`);
   }
 }
 
-module.exports = { FESTIVALS, FRIDAY, MONTHS, NAKSHATRAS, SIGNS, hinduDay, monthsNamed, solarDay, tithiSpan, keepDay };
+module.exports = { FESTIVALS, FRIDAY, NAKSHATRAS, hinduDay, monthsNamed, solarDay, tithiSpan, keepDay };

@@ -6,22 +6,9 @@
 // enters two signs leaves one name out (kshaya) and carries both.
 const astro = require('./astro');
 
-// Amanta month names, 1 = Chaitra .. 12 = Phalguna.
-const MONTHS = [
-  null,
-  'Chaitra',
-  'Vaishakha',
-  'Jyeshtha',
-  'Ashadha',
-  'Shravana',
-  'Bhadrapada',
-  'Ashvin',
-  'Kartika',
-  'Margashirsha',
-  'Pausha',
-  'Magha',
-  'Phalguna',
-];
+// Months are numbered 1 = Chaitra, 2 = Vaishakha, 3 = Jyeshtha, 4 = Ashadha,
+// 5 = Shravana, 6 = Bhadrapada, 7 = Ashvin, 8 = Kartika, 9 = Margashirsha,
+// 10 = Pausha, 11 = Magha, 12 = Phalguna.
 
 // The Sun in sign s (0 = Mesha) at the opening new moon names month s + 2:
 // Meena (11) gives Chaitra, the month in which the Sun enters Mesha.
@@ -60,4 +47,4 @@ function tithiSpan(month, tithi) {
   return { begin, end };
 }
 
-module.exports = { MONTHS, buildMonths, monthOfSign, tithiSpan };
+module.exports = { buildMonths, monthOfSign, tithiSpan };
