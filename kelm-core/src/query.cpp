@@ -208,12 +208,12 @@ Jdn clamp_jdn(std::int64_t day) {
 }  // namespace
 
 std::vector<Occurrence> occurrences_in_range(const EventState& state, Jdn from, Jdn to) {
+  if (from > to || std::int64_t{to} - from + 1 > kMaxQueryDays) return {};
   if (!state.tables || state.tables->substitutes.empty()) {
     std::vector<Occurrence> list = evaluate_rules(state, from, to);
     final_sort(list);
     return list;
   }
-  if (from > to) return {};
 
   std::vector<Occurrence> list = evaluate_rules(state, clamp_jdn(std::int64_t{from} - kWiden),
                                                 clamp_jdn(std::int64_t{to} + kWiden));
