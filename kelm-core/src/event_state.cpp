@@ -11,8 +11,9 @@
 namespace kelm {
 namespace {
 
-// One pass over the events and one over the overrides: each override joins
-// the group of the first event bearing its key, in document order.
+// One pass over the events and one over the overrides: each override is
+// listed under the first event bearing its key, in document order; every
+// event with that key shares the list.
 OverrideIndex index_overrides(const EventSet& set) {
   OverrideIndex index;
   const std::size_t n = set.events.size();
@@ -26,7 +27,7 @@ OverrideIndex index_overrides(const EventSet& set) {
   }
   constexpr std::uint32_t kNobody = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> owner(m, kNobody);
-  std::vector<std::uint32_t> start(n + 1, 0);  // counts first, then where each group starts
+  std::vector<std::uint32_t> start(n + 1, 0);  // counts first, then where each list starts
   for (std::size_t j = 0; j < m; ++j) {
     const auto found = first.find(set.overrides[j].event);
     if (found == first.end()) continue;
@@ -41,9 +42,11 @@ OverrideIndex index_overrides(const EventSet& set) {
     if (owner[j] != kNobody) index.order[next[owner[j]]++] = static_cast<std::uint32_t>(j);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t group = first.find(set.events[i].key)->second;
-    const std::uint32_t count = start[group + 1] - start[group];
-    if (count > 0) index.spans.push_back({static_cast<std::uint32_t>(i), start[group], count});
+    const std::uint32_t owner_of_key = first.find(set.events[i].key)->second;
+    const std::uint32_t count = start[owner_of_key + 1] - start[owner_of_key];
+    if (count > 0) {
+      index.spans.push_back({static_cast<std::uint32_t>(i), start[owner_of_key], count});
+    }
   }
   index.events = n;
   index.overrides = m;

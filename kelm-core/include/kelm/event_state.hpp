@@ -53,7 +53,7 @@ struct OverrideIndex {
     std::uint32_t count = 0;
     friend bool operator==(const Span&, const Span&) = default;
   };
-  std::vector<std::uint32_t> order;  // override indices, grouped by key
+  std::vector<std::uint32_t> order;  // override indices, by key, document order within
   std::vector<Span> spans;           // by event index; events without overrides have none
   // The list lengths of the `set` it was built from; an index that does not
   // match its state's is not used (the evaluator then compares keys).
