@@ -11,45 +11,46 @@
 namespace kelm {
 namespace {
 
-// One pass over the events and one over the overrides: each override is
-// listed under the first event bearing its key, in document order; every
-// event with that key shares the list.
+// One pass over the overrides, then one lookup per event: the overrides are
+// listed by key, in document order, and each event takes its key's list.
 OverrideIndex index_overrides(const EventSet& set) {
   OverrideIndex index;
   const std::size_t n = set.events.size();
   const std::size_t m = set.overrides.size();
   constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
   if (n >= kMax || m >= kMax) return index;  // never used: the sizes do not match
-  std::unordered_map<std::string_view, std::uint32_t> first;
-  first.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    first.try_emplace(set.events[i].key, static_cast<std::uint32_t>(i));
-  }
-  constexpr std::uint32_t kNobody = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> owner(m, kNobody);
-  std::vector<std::uint32_t> start(n + 1, 0);  // counts first, then where each list starts
-  for (std::size_t j = 0; j < m; ++j) {
-    const auto found = first.find(set.overrides[j].event);
-    if (found == first.end()) continue;
-    owner[j] = found->second;
-    ++start[found->second + 1];
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    start[i + 1] += start[i];
-  index.order.resize(start[n]);
-  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-  for (std::size_t j = 0; j < m; ++j) {
-    if (owner[j] != kNobody) index.order[next[owner[j]]++] = static_cast<std::uint32_t>(j);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t owner_of_key = first.find(set.events[i].key)->second;
-    const std::uint32_t count = start[owner_of_key + 1] - start[owner_of_key];
-    if (count > 0) {
-      index.spans.push_back({static_cast<std::uint32_t>(i), start[owner_of_key], count});
-    }
-  }
   index.events = n;
   index.overrides = m;
+  if (m == 0) return index;
+
+  std::unordered_map<std::string_view, std::uint32_t> slot_of_key;
+  std::vector<std::uint32_t> slot(m);
+  std::vector<std::uint32_t> start;  // counts first, then where each key's list starts
+  for (std::size_t j = 0; j < m; ++j) {
+    const auto [found, added] =
+        slot_of_key.try_emplace(set.overrides[j].event, static_cast<std::uint32_t>(start.size()));
+    if (added) start.push_back(0);
+    slot[j] = found->second;
+    ++start[found->second];
+  }
+  std::uint32_t sum = 0;
+  for (std::uint32_t& s : start) {
+    const std::uint32_t count = s;
+    s = sum;
+    sum += count;
+  }
+  start.push_back(sum);
+  index.order.resize(m);
+  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+  for (std::size_t j = 0; j < m; ++j)
+    index.order[next[slot[j]]++] = static_cast<std::uint32_t>(j);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto found = slot_of_key.find(set.events[i].key);
+    if (found == slot_of_key.end()) continue;
+    const std::uint32_t begin = start[found->second];
+    index.spans.push_back({static_cast<std::uint32_t>(i), begin, start[found->second + 1] - begin});
+  }
   return index;
 }
 
