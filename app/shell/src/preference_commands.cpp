@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 

@@ -9,7 +9,7 @@
 #include "src/data_dir.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 namespace {
