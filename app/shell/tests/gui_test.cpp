@@ -124,6 +124,12 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
                "return [document.getElementById('product').textContent,"
                " document.getElementById('version').textContent]"),
             R"(["Salvek","0.3.18"])");
+  // The built-in package, served from the core's copy.
+  EXPECT_EQ(
+      js(*app, "main",
+         "const r = await fetch('/data/events.json');"
+         " return [r.status, r.headers.get('content-type'), (await r.json()).schema_version]"),
+      R"([200,"application/json",1])");
 
   ASSERT_TRUE(app->emit_to("main", "open-day", "2460000"));
   ASSERT_TRUE(app->emit("package-installed", "null"));

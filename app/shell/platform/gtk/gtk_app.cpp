@@ -19,7 +19,7 @@ GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugi
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       bridge_script_(std::move(bridge_script)),
-      server_(*context_.assets, context_.page_routes),
+      server_(*context_.assets, context_.page_routes, context_.plain_assets),
       policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
       web_context_(webkit_web_context_new()) {
   register_asset_scheme(*this);
