@@ -61,8 +61,10 @@ bool events(GtkApp& app, WebWindow& from, std::string_view operation, const Comm
   }
   if (operation == "emit" || operation == "emit_to") {
     std::optional<std::string> target;
-    if (operation == "emit_to" && !(target = required_text(args, command, "target", r)))
-      return true;
+    if (operation == "emit_to") {
+      target = required_text(args, command, "target", r);
+      if (!target) return true;
+    }
     const auto event = required_text(args, command, "event", r);
     if (!event) return true;
     const std::string payload = raw_member(args, "payload").value_or("null");
