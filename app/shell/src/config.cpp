@@ -34,9 +34,26 @@ platform::AppConfig app_config() {
   config.version = std::string(kAppVersion);
   config.identifier = std::string(kAppIdentifier);
   config.windows = {main};
-  // Without a tray there is nothing left to reach once the window is closed.
+  // Unless a tray host shows the icon, nothing is left to reach once the
+  // last window is closed.
   config.exit_when_last_window_closes = true;
   return config;
+}
+
+platform::WindowConfig popover_window_config() {
+  platform::WindowConfig popover;
+  popover.label = std::string(kPopoverWindowLabel);
+  popover.url = std::string(kPopoverWindowLabel);
+  popover.title = std::string(kProductName);
+  popover.width = kPopoverWidth;
+  popover.height = kPopoverHeight;
+  popover.create = false;
+  popover.visible = false;
+  popover.resizable = false;
+  popover.decorations = false;
+  popover.always_on_top = true;
+  popover.skip_taskbar = true;
+  return popover;
 }
 
 std::vector<platform::CspDirective> page_policy() {

@@ -15,6 +15,8 @@ inline constexpr std::string_view kAppVersion = "0.3.18";
 inline constexpr std::string_view kAppIdentifier = "org.salvek.Salvek";
 inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kPopoverWindowLabel = "tray";
+inline constexpr double kPopoverWidth = 320;  // logical pixels
+inline constexpr double kPopoverHeight = 500;
 
 // The self-update plug-in's settings.
 inline constexpr std::string_view kUpdateEndpoint = "https://salvek.org/desktop/latest.json";
@@ -22,6 +24,9 @@ inline constexpr std::string_view kUpdateEndpoint = "https://salvek.org/desktop/
 extern const std::string_view kUpdatePublicKey;
 
 platform::AppConfig app_config();
+// The tray popover: the page at the route "tray", 320 x 500, no decorations,
+// always on top, out of the taskbar, made hidden (it is placed, then shown).
+platform::WindowConfig popover_window_config();
 std::vector<platform::CspDirective> page_policy();
 std::vector<platform::AccessRule> access_rules();
 

@@ -11,6 +11,7 @@
 #include "platform/command_args.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
+#include "src/popover.hpp"
 #include "src/preference_commands.hpp"
 
 namespace salvek {
@@ -36,12 +37,13 @@ Answer not_built(const Invocation& call, std::string_view capability) {
                          std::string(capability));
 }
 
-Answer open_day(const AppHandle&, const Invocation& call) {
+Answer open_day(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   kelm::Jdn jdn = 0;
   args.required("jdn", jdn);
   if (args.error()) return rejected(args);
-  return not_built(call, "tray popover");
+  salvek::open_day(app, jdn);
+  return kNull;
 }
 
 Answer take_open_day(const AppHandle& app, const Invocation&) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "src/store.hpp"
+#include "src/tray.hpp"
 
 namespace salvek {
 
@@ -23,7 +24,7 @@ void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gr
                     bool persian, std::optional<bool> imperial) {
   const TrayPrefs prefs{persian_digits, gregorian, persian, imperial.value_or(false)};
   update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
-  // TODO(tray): run apply_tray_prefs_task (refresh_tray with `prefs`) through run_on_main_thread.
+  (void)app->run_on_main_thread([app, prefs] { refresh_tray(*app, prefs); });
 }
 
 void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {

@@ -9,7 +9,9 @@
 #include "src/data_dir.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
+#include "src/popover.hpp"
 #include "src/store.hpp"
+#include "src/tray.hpp"
 
 namespace salvek {
 namespace {
@@ -33,9 +35,12 @@ platform::Status setup(const platform::AppHandle& app) {
   ShellState saved = prefs_path ? read_shell_state(*prefs_path) : ShellState{};
   platform::manage(*app, std::make_shared<Store>(prefs_path, std::move(saved)));
 
-  // TODO(tray): register TrayState (nothing applied, day 0) before PendingDay.
+  platform::manage(*app, std::make_shared<TrayState>());
   platform::manage(*app, std::make_shared<PendingDay>());
-  // TODO(tray): register PopoverTimes, build the tray menu and icon, refresh it, start its thread.
+  platform::manage(*app, std::make_shared<PopoverTimes>(steady_clock()));
+  if (platform::Status tray = build_tray(app); !tray) return tray;
+  refresh_tray(*app, snapshot_shell_state(*app).tray);
+  start_tray_refresh_thread(app, steady_clock());
 
   // The folder of the notifier's ledger and the installed packages: a start without one fails.
   const auto folder = app_data_dir(*app);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fake/tray.hpp"
+
 namespace salvek::platform::fake {
 
 // --- FakeWindow -------------------------------------------------------------
@@ -259,6 +261,9 @@ class FakeBackend final : public Backend {
   std::expected<AppHandle, std::string> make_app(Context context, std::vector<Plugin>,
                                                  CommandHandler handler) override {
     record_->app = std::make_shared<FakeApp>(std::move(context), args_, std::move(handler));
+    if (record_->tray) {
+      manage<Tray>(*record_->app, std::make_shared<FakeTray>(record_->app));
+    }
     return record_->app;
   }
   void serve_second_starts(const AppHandle&, SecondInstanceCallback callback) override {
@@ -310,8 +315,10 @@ class FakeBuilder final : public Builder {
 
 std::unique_ptr<Builder> FakeShell::builder() {
   auto fail_with = record_->fail_with;
+  const bool tray = record_->tray;
   *record_ = {};
   record_->fail_with = fail_with;
+  record_->tray = tray;
   return std::make_unique<FakeBuilder>(args_, record_);
 }
 

@@ -157,6 +157,7 @@ struct BuildRecord {
   std::optional<Context> context;
   std::shared_ptr<FakeApp> app;
   std::optional<std::string> fail_with;
+  bool tray = true;  // a FakeTray registered as the platform's Tray
 };
 
 class FakeShell final : public Shell {
@@ -167,6 +168,8 @@ class FakeShell final : public Shell {
   // Makes every build fail with `error` after setup ran, as a failing setup
   // hook would.
   void fail_build(std::string error) { record_->fail_with = std::move(error); }
+  // Builds apps without a tray, as in a session without a bus.
+  void without_tray() { record_->tray = false; }
 
  private:
   std::vector<std::string> args_;

@@ -71,7 +71,15 @@ void GtkApp::forget_window(const std::string& label) {
     windows_.erase(label);
     none_left = windows_.empty();
   }
-  if (none_left && context_.config.exit_when_last_window_closes) exit(0);
+  if (none_left && context_.config.exit_when_last_window_closes && !(tray_ && tray_->shown())) {
+    exit(0);
+  }
+}
+
+void GtkApp::start_tray() {
+  tray_ = StatusNotifierTray::connect(weak_from_this(), context_.config.identifier,
+                                      context_.config.product_name);
+  if (tray_) manage<Tray>(*this, tray_);
 }
 
 void GtkApp::serve_second_starts(std::unique_ptr<SingleInstance> service,

@@ -20,6 +20,7 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/pool_runtime.hpp"
 #include "platform/gtk/single_instance.hpp"
+#include "platform/gtk/status_notifier.hpp"
 #include "platform/gtk/webkit_compat.hpp"
 
 namespace salvek::platform::gtk {
@@ -52,8 +53,12 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
 
   // Main thread: a page's call, already checked to come from our origin.
   void route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder);
-  // Main thread: the window's widgets are gone.
+  // Main thread: the window's widgets are gone. The last one ends the process
+  // while the configuration says so and no tray host shows the tray icon.
   void forget_window(const std::string& label);
+  // Main thread, before setup: offers the session bus's tray to the program as
+  // managed state; without a session bus there is none.
+  void start_tray();
   // Main thread, before setup: later starts' hand-overs run `callback`.
   void serve_second_starts(std::unique_ptr<SingleInstance> service,
                            SecondInstanceCallback callback);
@@ -85,6 +90,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<JSCContext> reply_context_;
   std::unique_ptr<SingleInstance> single_instance_;
+  std::shared_ptr<StatusNotifierTray> tray_;
 
   std::mutex windows_mutex_;  // guards windows_
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;

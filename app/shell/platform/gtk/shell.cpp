@@ -49,8 +49,10 @@ class GtkBackend final : public Backend {
     const auto* script = bridge_assets.assets.empty() ? nullptr : &bridge_assets.assets.front();
     auto bridge = script ? decompress(*script) : std::unexpected(std::string("no bridge script"));
     if (!bridge) return std::unexpected(bridge.error());
-    return std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
-                                    std::move(handler), std::move(*bridge));
+    auto app = std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
+                                        std::move(handler), std::move(*bridge));
+    app->start_tray();
+    return app;
   }
 
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {

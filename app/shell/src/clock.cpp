@@ -1,0 +1,21 @@
+#include "src/clock.hpp"
+
+#include <thread>
+
+namespace salvek {
+namespace {
+
+class SteadyClock final : public Clock {
+ public:
+  time_point now() const override { return std::chrono::steady_clock::now(); }
+  void sleep_for(duration wait) const override { std::this_thread::sleep_for(wait); }
+};
+
+}  // namespace
+
+std::shared_ptr<const Clock> steady_clock() {
+  static const auto clock = std::make_shared<const SteadyClock>();
+  return clock;
+}
+
+}  // namespace salvek
