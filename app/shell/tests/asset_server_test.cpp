@@ -55,8 +55,8 @@ TEST(AssetServer, PolicyKeepsTheDirectiveOrderAndAddsTheScriptHashes) {
             "script-src 'self' 'wasm-unsafe-eval' 'sha256-AAAA' 'sha256-BBBB'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self' data:; "
             "connect-src 'self' ipc:");
-  // The page's own script file has a hash; the page has no inline script.
-  EXPECT_EQ(assets::web.script_hashes.size(), 1u);
+  // Each of the page's script files has a hash; the page has no inline script.
+  EXPECT_EQ(assets::web.script_hashes.size(), 2u);  // app.js, tray.js
   EXPECT_TRUE(assets::web.script_hashes.front().starts_with("'sha256-"));
 }
 

@@ -1,5 +1,8 @@
 // The placeholder page: shows the product and version from the shell, listens
 // for the shell's two events, then collects a day that waited for this page.
+// At the route "/tray" the same document is the tray popover's page.
+import { startTray } from "/tray.js";
+
 const shell = window.salvek;
 
 function text(id, value) {
@@ -18,7 +21,10 @@ function showDay(jdn) {
 }
 
 async function start() {
-  if (location.pathname === "/tray") document.body.classList.add("tray");
+  if (location.pathname === "/tray") {
+    startTray(shell);
+    return;
+  }
   if (!shell) {
     text("version", "unknown (not running inside the Salvek shell)");
     return;
