@@ -8,7 +8,7 @@ namespace {
 class SteadyClock final : public Clock {
  public:
   time_point now() const override { return std::chrono::steady_clock::now(); }
-  void sleep_for(duration wait) const override { std::this_thread::sleep_for(wait); }
+  void sleep_until(time_point deadline) const override { std::this_thread::sleep_until(deadline); }
 };
 
 }  // namespace

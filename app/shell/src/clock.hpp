@@ -15,8 +15,8 @@ class Clock {
 
   virtual ~Clock() = default;
   virtual time_point now() const = 0;
-  // Returns once `wait` has passed on this clock.
-  virtual void sleep_for(duration wait) const = 0;
+  // Returns once this clock reads `deadline` or later.
+  virtual void sleep_until(time_point deadline) const = 0;
 };
 
 // std::chrono::steady_clock. Any thread.

@@ -136,7 +136,8 @@ void close_hidden_popover(std::weak_ptr<platform::App> app, std::shared_ptr<Wind
   std::shared_ptr<const Clock> clock;
   if (const auto live = app.lock()) clock = platform::state<PopoverTimes>(*live).clock;
   if (!clock) return;
-  clock->sleep_for(kCloseDelay);
+  // From the hide itself, however late this thread started.
+  clock->sleep_until(hidden_at + kCloseDelay);
   const auto live = app.lock();
   if (!live) return;
   // The check and the close run together on the main thread, so no show or

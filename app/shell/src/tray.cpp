@@ -67,7 +67,7 @@ void refresh_tray(platform::App& app, std::optional<TrayPrefs> prefs, kelm::Jdn 
 
 void tray_refresh_loop(std::weak_ptr<platform::App> app, std::shared_ptr<const Clock> clock) {
   for (;;) {
-    clock->sleep_for(kTrayRefreshPeriod);
+    clock->sleep_until(clock->now() + kTrayRefreshPeriod);
     const auto live = app.lock();
     if (!live) return;
     (void)live->run_on_main_thread([weak = app] {

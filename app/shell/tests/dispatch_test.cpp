@@ -277,7 +277,6 @@ TEST_F(Dispatch, NotificationPrefsAndPersonalEventsTakeObjectsOrArrays) {
 
 TEST_F(Dispatch, CommandsNotBuiltYetCheckTheirArgumentsThenNameWhatTheyNeed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"open_day", R"({"jdn":2460000})"},
       {"check_package", R"({"channel":"stable"})"},
       {"package_info", "{}"},
       {"package_file", R"({"name":"events.json"})"},

@@ -112,7 +112,9 @@ std::expected<std::shared_ptr<Window>, std::string> FakeApp::build_window(
     const WindowConfig& config) {
   if (!is_main_thread()) return std::unexpected(std::string(kNotOnMainThread));
   std::lock_guard lock(mutex_);
-  if (refuse_builds_) return std::unexpected(*refuse_builds_);
+  if (refuse_builds_ && (refused_label_.empty() || refused_label_ == config.label)) {
+    return std::unexpected(*refuse_builds_);
+  }
   if (windows_.contains(config.label)) {
     return std::unexpected("a window labelled " + config.label + " already exists");
   }
@@ -122,9 +124,10 @@ std::expected<std::shared_ptr<Window>, std::string> FakeApp::build_window(
   return window;
 }
 
-void FakeApp::refuse_window_builds(std::string error) {
+void FakeApp::refuse_window_builds(std::optional<std::string> error, std::string label) {
   std::lock_guard lock(mutex_);
   refuse_builds_ = std::move(error);
+  refused_label_ = std::move(label);
 }
 
 void FakeApp::forget(const std::string& label) {
@@ -262,7 +265,9 @@ class FakeBackend final : public Backend {
                                                  CommandHandler handler) override {
     record_->app = std::make_shared<FakeApp>(std::move(context), args_, std::move(handler));
     if (record_->tray) {
-      manage<Tray>(*record_->app, std::make_shared<FakeTray>(record_->app));
+      auto tray = std::make_shared<FakeTray>(record_->app);
+      if (record_->tray_icon_error) tray->refuse_icons(*record_->tray_icon_error);
+      manage<Tray>(*record_->app, std::move(tray));
     }
     return record_->app;
   }
@@ -316,9 +321,11 @@ class FakeBuilder final : public Builder {
 std::unique_ptr<Builder> FakeShell::builder() {
   auto fail_with = record_->fail_with;
   const bool tray = record_->tray;
+  auto tray_icon_error = record_->tray_icon_error;
   *record_ = {};
   record_->fail_with = fail_with;
   record_->tray = tray;
+  record_->tray_icon_error = std::move(tray_icon_error);
   return std::make_unique<FakeBuilder>(args_, record_);
 }
 

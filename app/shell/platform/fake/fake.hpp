@@ -117,8 +117,9 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
   void drain_main();
   // How many pieces of posted work wait for drain_main.
   std::size_t posted() const;
-  // Makes every later build_window fail with `error`.
-  void refuse_window_builds(std::string error);
+  // Makes every later build_window fail with `error`, or only those of the
+  // label when one is given; none builds again.
+  void refuse_window_builds(std::optional<std::string> error, std::string label = {});
   // Calls a command as a page in `window` would, through the handler.
   std::future<Answer> invoke(std::string_view window, std::string_view command,
                              std::string args_json = "{}");
@@ -146,6 +147,7 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
   std::vector<Monitor> monitors_;
   std::optional<int> exit_code_;
   std::optional<std::string> refuse_builds_;
+  std::string refused_label_;  // empty: every label
   SecondInstanceCallback on_second_instance_;
 };
 
@@ -157,7 +159,8 @@ struct BuildRecord {
   std::optional<Context> context;
   std::shared_ptr<FakeApp> app;
   std::optional<std::string> fail_with;
-  bool tray = true;  // a FakeTray registered as the platform's Tray
+  bool tray = true;                            // a FakeTray registered as the platform's Tray
+  std::optional<std::string> tray_icon_error;  // every icon build fails with it
 };
 
 class FakeShell final : public Shell {
@@ -170,6 +173,8 @@ class FakeShell final : public Shell {
   void fail_build(std::string error) { record_->fail_with = std::move(error); }
   // Builds apps without a tray, as in a session without a bus.
   void without_tray() { record_->tray = false; }
+  // Makes every tray icon build fail with `error`.
+  void refuse_tray_icons(std::string error) { record_->tray_icon_error = std::move(error); }
 
  private:
   std::vector<std::string> args_;
