@@ -112,6 +112,8 @@ void on_tray_icon_event(const AppHandle& app, const platform::TrayClick& click) 
 void on_popover_window_event(const AppHandle& app, const std::shared_ptr<Window>& popover,
                              platform::WindowEvent event) {
   if (event != platform::WindowEvent::unfocused) return;
+  // Hiding takes the focus too: giving it back would show the popover again.
+  if (popover->is_visible() != true) return;
   auto& times = platform::state<PopoverTimes>(*app);
   const auto shown = times.instants.lock()->shown;
   if (shown && times.clock->now() - *shown < kFocusGrace) {

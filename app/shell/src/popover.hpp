@@ -58,7 +58,8 @@ platform::PhysicalPosition popover_position(double x, double y, std::optional<do
                                             std::optional<platform::Monitor> monitor);
 
 // The popover's window events: a focus loss hides it, unless it comes within
-// kFocusGrace of a showing, which takes the focus back. Main thread.
+// kFocusGrace of a showing, which takes the focus back. A hidden popover's
+// focus loss (the hide's own) changes nothing. Main thread.
 void on_popover_window_event(const platform::AppHandle& app,
                              const std::shared_ptr<platform::Window>& popover,
                              platform::WindowEvent event);

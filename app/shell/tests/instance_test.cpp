@@ -1,149 +1,20 @@
 // The real program under Xvfb and the private session bus of the test run:
 // hidden starts, second starts, and a damaged preferences file. Windows are
 // found on the display by the process that owns them.
-#include <gio/gio.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "temp_dir.hpp"
+#include "instance_fixture.hpp"
 #include "x11_windows.hpp"
 
 namespace salvek {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kWait = 30s;
-constexpr char kBusName[] = "org.salvek.Salvek.SingleInstance";
-
-template <class F>
-bool eventually(F done, std::chrono::milliseconds timeout = kWait) {
-  const auto end = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-bool name_owned() {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return false;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", kBusName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-      &error);
-  g_object_unref(bus);
-  if (!reply) {
-    g_clear_error(&error);
-    return false;
-  }
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
-  return owned;
-}
-
-class Instance : public ::testing::Test {
- protected:
-  ~Instance() override {
-    for (const pid_t pid : started_) {
-      if (::waitpid(pid, nullptr, WNOHANG) != 0) continue;
-      ::kill(pid, SIGTERM);
-      if (!exited(pid, 10s)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
-    }
-  }
-
-  pid_t start(std::vector<std::string> args) {
-    args.insert(args.begin(), SALVEK_BINARY);
-    // Everything the child needs is made before the fork: the bus library
-    // runs threads in this process.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string_view entry(*e);
-      if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("XDG_CACHE_HOME=") &&
-          !entry.starts_with("XDG_CONFIG_HOME=")) {
-        env.emplace_back(entry);
-      }
-    }
-    for (const char* name : {"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}) {
-      env.push_back(name + home_.path().string());
-    }
-    std::vector<char*> argv;
-    for (auto& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : env)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    started_.push_back(pid);
-    return pid;
-  }
-
-  // The exit code once the process has ended, or none after the time-out.
-  std::optional<int> exit_code(pid_t pid, std::chrono::milliseconds timeout = kWait) {
-    std::optional<int> code;
-    eventually(
-        [&] {
-          int status = 0;
-          if (::waitpid(pid, &status, WNOHANG) != pid) return false;
-          code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-          return true;
-        },
-        timeout);
-    return code;
-  }
-
-  bool exited(pid_t pid, std::chrono::milliseconds timeout) {
-    return exit_code(pid, timeout).has_value();
-  }
-
-  static bool running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
-
-  // A first start that has claimed the name and finished its setup: the
-  // answer to a second start's hand-over comes from its main loop.
-  pid_t start_first(std::vector<std::string> args) {
-    EXPECT_FALSE(name_owned()) << "another instance is running on this bus";
-    const pid_t first = start(std::move(args));
-    EXPECT_TRUE(eventually([&] { return name_owned() || !running(first); }));
-    EXPECT_TRUE(running(first));
-    EXPECT_EQ(exit_code(start({"--hidden"})), 0);
-    return first;
-  }
-
-  std::filesystem::path state_file() const {
-    return home_.path() / "org.salvek.Salvek" / "shell-state.json";
-  }
-
- private:
-  testing::TempDir home_;
-  std::vector<pid_t> started_;
-};
+using testing::eventually_within;
+using testing::Instance;
 
 TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   const pid_t first = start_first({"--hidden"});
@@ -152,7 +23,7 @@ TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
 
   const pid_t second = start({});
   EXPECT_EQ(exit_code(second), 0);
-  EXPECT_TRUE(eventually([&] { return testing::viewable_windows(first) == 1; }));
+  EXPECT_TRUE(eventually_within([&] { return testing::viewable_windows(first) == 1; }));
   EXPECT_TRUE(running(first));
 
   // Once more, hidden: nothing changes, and no start ever opened a window of

@@ -173,6 +173,17 @@ TEST_F(Popover, FocusLossWithinTheGraceTakesTheFocusBackAndLaterHides) {
   EXPECT_EQ(instants().hidden, clock->now());
 }
 
+TEST_F(Popover, TheFocusLossOfItsOwnHideLeavesThePopoverHidden) {
+  click();
+  clock->advance(100ms);
+  click();
+  const auto hidden = instants().hidden;
+  popover()->fire(WindowEvent::unfocused);
+  EXPECT_FALSE(visible());
+  EXPECT_EQ(popover()->operations().back(), "hide") << "no focus given back";
+  EXPECT_EQ(instants().hidden, hidden);
+}
+
 TEST_F(Popover, AHiddenPopoverIsDestroyedSixtySecondsAfterItsLastHide) {
   click();
   clock->advance(1s);
