@@ -26,9 +26,9 @@ class TestWatcher {
  private:
   static void on_method_call(GDBusConnection*, const char* sender, const char*, const char*,
                              const char* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, gpointer self);
+                             GDBusMethodInvocation* invocation, gpointer data);
   static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
-                                   const char* name, GError**, gpointer self);
+                                   const char* name, GError**, gpointer data);
 
   GDBusConnection* bus_ = nullptr;
   unsigned registration_ = 0;

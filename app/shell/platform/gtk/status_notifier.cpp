@@ -250,30 +250,32 @@ class StatusNotifierIcon final : public TrayIcon,
                            nullptr, &on_host_answer, weak_data(shared_from_this()));
   }
 
-  static void on_registered(GObject* bus, GAsyncResult* result, gpointer data) {
+  // The answer of an async call (null when it failed) and the icon it was
+  // made for, when that still lives.
+  static std::pair<std::shared_ptr<StatusNotifierIcon>, GVariantPtr> finish(GObject* bus,
+                                                                            GAsyncResult* result,
+                                                                            gpointer data) {
     GError* raw = nullptr;
     GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
     GErrorPtr error(raw);
-    const auto self = take_weak<StatusNotifierIcon>(data);
+    return {take_weak<StatusNotifierIcon>(data), std::move(reply)};
+  }
+
+  static void on_registered(GObject* bus, GAsyncResult* result, gpointer data) {
+    const auto [self, reply] = finish(bus, result, data);
     if (!self) return;
     self->registered_ = reply != nullptr;
     if (self->registered_) self->ask_for_host();
   }
 
   static void on_host_answer(GObject* bus, GAsyncResult* result, gpointer data) {
-    GError* raw = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
-    GErrorPtr error(raw);
-    const auto self = take_weak<StatusNotifierIcon>(data);
+    const auto [self, reply] = finish(bus, result, data);
     if (!self) return;
     bool host = false;
     if (reply) {
-      GVariantPtr value;
-      {
-        GVariant* inner = nullptr;
-        g_variant_get(reply.get(), "(v)", &inner);
-        value.reset(inner);
-      }
+      GVariant* inner = nullptr;
+      g_variant_get(reply.get(), "(v)", &inner);
+      const GVariantPtr value(inner);
       host = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
              g_variant_get_boolean(value.get());
     }
