@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -72,21 +73,23 @@ class Instance : public ::testing::Test {
     }
   }
 
-  pid_t start(std::vector<std::string> args) {
+  // `env` entries ("NAME=value") replace the test's own of the same name.
+  pid_t start(std::vector<std::string> args, std::vector<std::string> env_override = {}) {
     args.insert(args.begin(), SALVEK_BINARY);
+    for (const char* name : {"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}) {
+      env_override.push_back(name + home_.path().string());
+    }
     // Everything the child needs is made before the fork: the bus library
     // runs threads in this process.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string_view entry(*e);
-      if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("XDG_CACHE_HOME=") &&
-          !entry.starts_with("XDG_CONFIG_HOME=")) {
-        env.emplace_back(entry);
-      }
+      const bool replaced = std::ranges::any_of(env_override, [&](const std::string& o) {
+        return entry.starts_with(o.substr(0, o.find('=') + 1));
+      });
+      if (!replaced) env.emplace_back(entry);
     }
-    for (const char* name : {"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}) {
-      env.push_back(name + home_.path().string());
-    }
+    env.insert(env.end(), env_override.begin(), env_override.end());
     std::vector<char*> argv;
     for (auto& arg : args)
       argv.push_back(arg.data());

@@ -209,5 +209,12 @@ TEST_F(TrayPeer, ClosingTheLastWindowEndsTheProcessOnlyWithoutATrayHost) {
   }
 }
 
+TEST_F(TrayPeer, WithoutASessionBusThereIsNoTrayAndClosingTheWindowEndsTheProcess) {
+  const pid_t pid = start({}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/salvek-bus"});
+  ASSERT_TRUE(testing::eventually_within([&] { return testing::viewable_windows(pid) == 1; }));
+  EXPECT_EQ(testing::close_windows(pid), 1);
+  EXPECT_EQ(exit_code(pid), 0);
+}
+
 }  // namespace
 }  // namespace salvek
