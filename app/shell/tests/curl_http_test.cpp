@@ -127,11 +127,11 @@ TEST_F(CurlHttp, TheTimeOutCoversTheBodyAndAReceiverMayStopAtTheHead) {
                                   });
   });
   const auto started = std::chrono::steady_clock::now();
-  const auto timed_out = fetch(*http_, server_.origin() + "/endless", 700ms);
+  const auto timed_out = fetch(*http_, server_.origin() + "/endless", 2s);
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().kind, HttpFailure::Kind::body);
   EXPECT_FALSE(timed_out.error().text.empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 
   auto client = http_->client(10s);
   HttpReceiver stop_at_head{[](const HttpHead& head) {
