@@ -35,7 +35,7 @@ bool is_folder_name(std::string_view name) {
 
 // A file's whole text, when it is UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path) {
-  auto bytes = read_file(path);  // TODO(hardening): capped read
+  auto bytes = read_file(path, kPackageFileCap);
   if (!bytes || !kelm::is_utf8(*bytes)) return std::nullopt;
   return bytes;
 }

@@ -24,12 +24,14 @@
 #include "platform/app.hpp"
 #include "platform/async_mutex.hpp"
 #include "platform/http.hpp"
+#include "src/read_file.hpp"
 
 namespace salvek {
 
 inline constexpr std::string_view kDataServer = "https://data.salvek.org/v1";
-// The most a manifest or a file may hold: 20 MiB.
-inline constexpr std::uint64_t kPackageBytesCap = 20 * 1024 * 1024;
+// The most a manifest or a file may hold: 20 MiB, what an installed file
+// may be read with.
+inline constexpr std::uint64_t kPackageBytesCap = kPackageFileCap;
 
 // The built-in list of keys that may sign packages (app/shell/trusted-keys.json).
 std::string_view builtin_trusted_keys();
