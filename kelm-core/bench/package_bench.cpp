@@ -26,7 +26,12 @@ const Package& package() {
     for (std::size_t i = 0; i < p.file.size(); ++i)
       p.file[i] = static_cast<char>('a' + i * 7919 % 26);
     const auto key = salvek::publish::key_from_seed("bench", 3);
-    const salvek::publish::ManifestFields fields{7, "stable", 31, {}, "2026-12-01T10:00:00Z", "1"};
+    kelm::Manifest fields;
+    fields.package_version = 7;
+    fields.channel = "stable";
+    fields.seq = 31;
+    fields.created_at = "2026-12-01T10:00:00Z";
+    fields.min_app_version = "1";
     const auto unsigned_text = salvek::publish::build_manifest(fields, {{"events.json", p.file}});
     p.manifest = salvek::publish::sign_manifest(*unsigned_text, key).value();
     p.keys = kelm::parse_trusted_keys("[" + salvek::publish::key_list_entry(key) + "]").value();

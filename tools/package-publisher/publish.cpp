@@ -76,7 +76,7 @@ int manifest(const std::string& folder, const std::vector<std::string>& options)
   for (std::size_t i = 0; i + 1 < options.size(); i += 2)
     values[options[i]] = options[i + 1];
   if (options.size() % 2 != 0) return usage();
-  salvek::publish::ManifestFields fields;
+  kelm::Manifest fields;
   const auto take = [&](const char* name) -> std::optional<std::string> {
     const auto it = values.find(name);
     if (it == values.end()) return std::nullopt;

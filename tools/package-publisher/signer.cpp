@@ -77,7 +77,7 @@ std::expected<SigningKey, std::string> parse_key_file(std::string_view text) {
   return key;
 }
 
-std::expected<std::string, std::string> build_manifest(const ManifestFields& fields,
+std::expected<std::string, std::string> build_manifest(const kelm::Manifest& fields,
                                                        const std::vector<PackageFile>& files) {
   kelm::json::Writer w;
   w.begin_object().key("schema_version").number_u(1);

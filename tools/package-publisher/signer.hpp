@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kelm/package.hpp"
+
 namespace salvek::publish {
 
 struct SigningKey {
@@ -37,18 +39,10 @@ struct PackageFile {
   std::string bytes;
 };
 
-struct ManifestFields {
-  std::uint32_t package_version = 0;
-  std::string channel;
-  std::uint64_t seq = 0;
-  std::optional<std::uint32_t> rollback_of;
-  std::string created_at;
-  std::string min_app_version;
-};
-
-// The unsigned manifest (compact JSON) for these files, in this order. Fails
-// on a file name the program would refuse.
-std::expected<std::string, std::string> build_manifest(const ManifestFields& fields,
+// The unsigned manifest (compact JSON) of schema 1 with the version, channel,
+// seq, rollback_of, created_at and min_app_version of `fields`, listing these
+// files in this order. Fails on a file name the program would refuse.
+std::expected<std::string, std::string> build_manifest(const kelm::Manifest& fields,
                                                        const std::vector<PackageFile>& files);
 
 // "ed25519:" and the Base64 signature over the manifest's digest, its

@@ -90,32 +90,6 @@ std::unexpected<std::string> os_error(int code) {
                          ")");
 }
 
-// Creates or truncates the file, writes the bytes and flushes them to disk,
-// so that a folder renamed into place later holds whole files even after a
-// power cut.
-std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error(errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      ::close(fd);
-      return os_error(code);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return os_error(code);
-  }
-  if (::close(fd) != 0) return os_error(errno);
-  return {};
-}
-
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -172,10 +146,13 @@ std::expected<void, std::string> install(const platform::App& app, platform::Htt
     if (auto checked = kelm::check_file(file, *bytes); !checked) {
       return std::unexpected(checked.error().text());
     }
-    if (auto written = write_file(staging / file.name, *bytes); !written) return written;
+    // Through a flushed temporary sibling ("events.tmp", never a listed
+    // name), so that the folder renamed into place later holds whole files
+    // even after a power cut.
+    if (auto written = write_atomic(staging / file.name, *bytes); !written) return written;
   }
   // Last, so that it replaces a listed file of the same name.
-  if (auto written = write_file(staging / "manifest.json", manifest_bytes); !written) {
+  if (auto written = write_atomic(staging / "manifest.json", manifest_bytes); !written) {
     return written;
   }
   sync_folder(staging);

@@ -41,8 +41,13 @@ class PackageSite {
 
   // The signed manifest of the publication, as served.
   std::string manifest(const Publication& p) const {
-    const publish::ManifestFields fields{p.package_version, p.channel,    p.seq,
-                                         p.rollback_of,     p.created_at, "0.1"};
+    kelm::Manifest fields;
+    fields.package_version = p.package_version;
+    fields.channel = p.channel;
+    fields.seq = p.seq;
+    fields.rollback_of = p.rollback_of;
+    fields.created_at = p.created_at;
+    fields.min_app_version = "0.1";
     return publish::sign_manifest(publish::build_manifest(fields, p.files).value(), key_).value();
   }
 
