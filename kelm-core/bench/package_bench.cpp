@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kFileBytes = 20 * 1024 * 1024;
+constexpr std::size_t kFileBytes = std::size_t{20} * 1024 * 1024;
 
 struct Package {
   std::string file;

@@ -1,7 +1,7 @@
 #include "src/packages.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <algorithm>

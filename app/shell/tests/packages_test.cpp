@@ -284,8 +284,9 @@ constexpr std::string_view kHead =
 
 TEST_F(Packages, ReadsAManifestOfExactlyTheCap) {
   // Padding in a member the signature covers, then blanks up to 20 MiB.
-  const std::string body =
-      std::string(kHead) + R"("files":[],"pad":")" + std::string(20'000'000, 'x') + "\"}";
+  std::string body = std::string(kHead) + R"("files":[],"pad":")";
+  body.resize(body.size() + 20'000'000, 'x');
+  body += "\"}";
   std::string text = site_.signed_text(body);
   text.resize(kPackageBytesCap, ' ');
   site_.server().serve("/v1/stable/manifest.json", text);
