@@ -1,8 +1,8 @@
 #include "src/packages.hpp"
 
 #include <fcntl.h>
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cerrno>

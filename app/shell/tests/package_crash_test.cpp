@@ -7,10 +7,10 @@
 // SALVEK_CRASH_KILLS sets the number of kills (default 200). The test prints
 // where the kills landed, judged from what was on disk.
 #include <fcntl.h>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
