@@ -5,7 +5,7 @@
 
 #include "platform/runtime.hpp"
 #include "src/packages.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 

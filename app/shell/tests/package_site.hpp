@@ -15,7 +15,7 @@
 #include "src/config.hpp"
 #include "src/dispatch.hpp"
 #include "src/packages.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek::testing {
 
