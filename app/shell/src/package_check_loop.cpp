@@ -1,21 +1,19 @@
 #include "src/package_check_loop.hpp"
 
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "platform/fatal.hpp"
 #include "platform/runtime.hpp"
 #include "src/packages.hpp"
 #include "src/store.hpp"
 
 namespace salvek {
 
-bool sleep_for(std::chrono::seconds time) {
-  std::this_thread::sleep_for(time);
-  return true;
-}
-
-void package_check_loop(const platform::AppHandle& app, const PackageCheckSleep& sleep) {
+void package_check_loop(const platform::AppHandle& app) {
   using namespace std::chrono_literals;
+  const PackageCheckSleep& sleep = platform::state<PackageService>(*app).config.sleep;
   if (!sleep(5s)) return;
   do {
     // Read afresh each time, so a channel changed in the settings counts from
@@ -27,6 +25,14 @@ void package_check_loop(const platform::AppHandle& app, const PackageCheckSleep&
       (void)app->emit("package-installed", "null");
     }
   } while (sleep(24h));
+}
+
+void start_package_check_thread(const platform::AppHandle& app) {
+  try {
+    std::thread([app] { package_check_loop(app); }).detach();
+  } catch (const std::system_error& error) {
+    platform::fatal(std::string("failed to spawn thread: ") + error.what());
+  }
 }
 
 }  // namespace salvek

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "kelm/json_record.hpp"
@@ -173,6 +174,11 @@ std::expected<void, std::string> install(const platform::App& app, platform::Htt
 }
 
 }  // namespace
+
+bool real_sleep(std::chrono::seconds time) {
+  std::this_thread::sleep_for(time);
+  return true;
+}
 
 void write_value(kelm::json::Writer& w, const PackageCheckResult& result) {
   w.begin_object();

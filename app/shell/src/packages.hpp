@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,13 +37,20 @@ inline constexpr std::uint64_t kPackageBytesCap = kPackageFileCap;
 // The built-in list of keys that may sign packages (app/shell/trusted-keys.json).
 std::string_view builtin_trusted_keys();
 
-// Where packages come from and who may sign them. The program uses the
-// defaults; tests register a `PackageService` of their own before setup, to
-// reach a server on loopback with their own keys.
+// The daily check's sleep: sleeps for the time given and answers whether
+// the loop goes on. The program's always does.
+using PackageCheckSleep = std::function<bool(std::chrono::seconds)>;
+bool real_sleep(std::chrono::seconds time);
+
+// Where packages come from, who may sign them, and how the daily check
+// sleeps. The program uses the defaults; tests register a `PackageService` of
+// their own before setup, to reach a server on loopback with their own keys
+// and to run the daily check without waiting.
 struct PackageConfig {
   std::string base_address = std::string(kDataServer);  // no trailing "/"
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   std::string trusted_keys = std::string(builtin_trusted_keys());
+  PackageCheckSleep sleep = real_sleep;
 };
 
 // Managed: the configuration and `package_check_lock`, the process-wide lock

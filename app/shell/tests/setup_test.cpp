@@ -16,8 +16,10 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
+  // The shell's HTTPS client first, then the program's objects.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::Store", "salvek::PendingDay"}));
+            (std::vector<std::string_view>{"salvek::platform::Http", "salvek::Store",
+                                           "salvek::PendingDay", "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app_builder.hpp"
+#include "platform/curl/curl_http.hpp"
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gtk_app.hpp"
@@ -16,7 +17,8 @@ namespace salvek::platform::gtk {
 namespace {
 
 // What the GTK shell adds to the start order of AppBuilder: the bus service
-// for the single-instance rule, GTK's initialisation, and a GtkApp.
+// for the single-instance rule, GTK's initialisation, and a GtkApp with its
+// HTTPS client.
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -49,8 +51,11 @@ class GtkBackend final : public Backend {
     const auto* script = bridge_assets.assets.empty() ? nullptr : &bridge_assets.assets.front();
     auto bridge = script ? decompress(*script) : std::unexpected(std::string("no bridge script"));
     if (!bridge) return std::unexpected(bridge.error());
-    return std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
-                                    std::move(handler), std::move(*bridge));
+    auto app = std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
+                                        std::move(handler), std::move(*bridge));
+    // The HTTPS client, trusting only the roots built into the program.
+    manage(*app, curl::make_http());
+    return app;
   }
 
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {
