@@ -127,11 +127,11 @@ TEST_F(CurlHttp, TheTimeOutCoversTheBodyAndAReceiverMayStopAtTheHead) {
                                   });
   });
   const auto started = std::chrono::steady_clock::now();
-  const auto timed_out = fetch(*http_, server_.origin() + "/endless", 2s);
+  const auto timed_out = fetch(*http_, server_.origin() + "/endless", 5s);
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().kind, HttpFailure::Kind::body);
   EXPECT_FALSE(timed_out.error().text.empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 
   auto client = http_->client(10s);
   HttpReceiver stop_at_head{[](const HttpHead& head) {

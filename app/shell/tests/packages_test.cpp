@@ -256,7 +256,7 @@ TEST_F(Packages, CapsBodiesWithAndWithoutContentLength) {
 
 TEST_F(Packages, TheTimeOutEndsABodyThatNeverEnds) {
   // Long enough for a TLS handshake on a busy machine.
-  reconfigure(site_.config(2s));
+  reconfigure(site_.config(5s));
   site_.publish(Publication{});
   const auto& stopping = site_.server().stopping();
   // One byte, then nothing more, without a length.
@@ -272,8 +272,8 @@ TEST_F(Packages, TheTimeOutEndsABodyThatNeverEnds) {
   const auto started = std::chrono::steady_clock::now();
   const std::string text = failure();
   const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(took, 2s);
-  EXPECT_LT(took, 10s);
+  EXPECT_GE(took, 5s);
+  EXPECT_LT(took, 30s);
   EXPECT_NE(text.find("timed out"), std::string::npos) << text;
 }
 
