@@ -8,6 +8,8 @@
 
 #include "src/data_dir.hpp"
 #include "src/main_window.hpp"
+#include "src/package_check_loop.hpp"
+#include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/popover.hpp"
 #include "src/store.hpp"
@@ -47,7 +49,12 @@ platform::Status setup(const platform::AppHandle& app) {
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // TODO(notifier): register the Notifier, then start its thread and the package-check thread.
+  // TODO(notifier): the Notifier, from read_package_file(*app, "events.json") or the built-in text
+
+  // A service a test registered before setup stays in place.
+  platform::manage(*app, std::make_shared<PackageService>());
+  // TODO(notifier): start the notifier thread
+  start_package_check_thread(app);
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

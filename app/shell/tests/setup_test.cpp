@@ -16,11 +16,13 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
-  // The shell's tray first, then the program's objects in setup's order.
+  // The shell's HTTPS client and tray first, then the program's objects in
+  // setup's order.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::platform::Tray", "salvek::Store",
-                                           "salvek::TrayState", "salvek::PendingDay",
-                                           "salvek::PopoverTimes", "salvek::TrayMenuItems"}));
+            (std::vector<std::string_view>{"salvek::platform::Http", "salvek::platform::Tray",
+                                           "salvek::Store", "salvek::TrayState",
+                                           "salvek::PendingDay", "salvek::PopoverTimes",
+                                           "salvek::TrayMenuItems", "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());

@@ -171,8 +171,10 @@ TEST_F(Tray, OpenBringsUpTheMainWindowEvenAfterItWasClosedAndQuitExitsWithZero) 
   EXPECT_EQ(app->exit_code(), 0);
 }
 
-TEST_F(Tray, TheRefreshThreadPostsARedrawEveryThirtySecondsAndEndsWithTheApp) {
-  app = launch({"salvek", "--hidden"});
+TEST(TrayRefreshLoop, PostsARedrawEveryThirtySecondsAndEndsWithTheApp) {
+  // A bare app: nothing else of the program holds it.
+  auto app = std::make_shared<platform::fake::FakeApp>(platform::Context{},
+                                                       std::vector<std::string>{"salvek"}, nullptr);
   auto clock = std::make_shared<testing::ManualClock>();
   std::thread loop(tray_refresh_loop, std::weak_ptr<platform::App>(app), clock);
   ASSERT_TRUE(clock->await_sleepers(1));
@@ -182,8 +184,9 @@ TEST_F(Tray, TheRefreshThreadPostsARedrawEveryThirtySecondsAndEndsWithTheApp) {
   clock->advance(std::chrono::seconds(1));
   EXPECT_TRUE(testing::eventually([&] { return app->posted() == 1; }));
   ASSERT_TRUE(clock->await_sleepers(1));  // asleep again until the next period
-  fake_tray(*app)->remove("main");        // so that the posted redraw cannot draw
-  app->drain_main();
+  clock->advance(std::chrono::seconds(30));
+  EXPECT_TRUE(testing::eventually([&] { return app->posted() == 2; }));
+  ASSERT_TRUE(clock->await_sleepers(1));
 
   app.reset();
   clock->advance(std::chrono::seconds(30));
@@ -202,9 +205,9 @@ TEST_F(Tray, IconFailureEndsTheStartAndNoTrayIsNoFailure) {
   shell.without_tray();
   ASSERT_TRUE(start(shell));
   app = shell.record().app;
-  EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::Store", "salvek::TrayState",
-                                           "salvek::PendingDay", "salvek::PopoverTimes"}));
+  EXPECT_EQ(platform::try_state<platform::Tray>(*app), nullptr);
+  EXPECT_EQ(platform::try_state<TrayMenuItems>(*app), nullptr);
+  EXPECT_NE(platform::try_state<TrayState>(*app), nullptr);
   EXPECT_NE(app->window("main"), nullptr);
   refresh_tray(*app, TrayPrefs{}, kJan31);
   EXPECT_EQ(drawn().applied, std::nullopt);
