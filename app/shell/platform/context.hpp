@@ -31,7 +31,8 @@ struct AppConfig {
   std::string version;
   std::string identifier;
   std::vector<WindowConfig> windows;
-  // Whether the process ends when its last open window is closed.
+  // Whether the process ends when its last open window is closed while no
+  // tray host shows a tray icon of the program.
   bool exit_when_last_window_closes = true;
 };
 
