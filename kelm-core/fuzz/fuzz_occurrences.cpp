@@ -1,7 +1,9 @@
 // Any text loaded as an event package, every holiday source chosen, then
-// queried over a few short ranges, some at the very ends of the day numbers:
-// no crash, leak or undefined behaviour, every record inside its range, and
-// the records in the query's order.
+// queried over ranges a caller may ask (a day, a year, a few days at the very
+// ends of the day numbers, and up to a year anywhere, placed by the input's
+// hash): no crash, leak or undefined behaviour, every record inside its
+// range, and the records in the query's order. A range past the query's bound
+// gives nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -29,6 +31,14 @@ void check(const kelm::EventState& state, kelm::Jdn from, kelm::Jdn to) {
   }
 }
 
+// FNV-1a: where the input's own range lies, and how long it is.
+std::uint64_t hash(std::string_view text) {
+  std::uint64_t h = 14695981039346656037u;
+  for (const char c : text)
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,5 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(state, 2460677, 2461041);  // the whole of 2025
   check(state, kMax - 3, kMax);
   check(state, kMin, kMin + 3);
+  const std::uint64_t h = hash(text);
+  const auto from = static_cast<kelm::Jdn>(static_cast<std::uint32_t>(h));
+  const auto days = static_cast<kelm::Jdn>((h >> 32) % 366);
+  check(state, from, from > kMax - days ? kMax : from + days);
+  if (!kelm::occurrences_in_range(state, kMin, kMax).empty()) std::abort();
   return 0;
 }

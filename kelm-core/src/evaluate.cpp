@@ -102,6 +102,44 @@ void run_pipeline(const EventDef& event, const EventChoice& choice,
     r.level = r.holiday == 1 ? 1 : choice.base_level;
 }
 
+// The overrides that reach events in turn, asked in increasing event order.
+class OverridesByEvent {
+ public:
+  explicit OverridesByEvent(const EventState& state)
+      : set_(state.set),
+        index_(state.override_index),
+        indexed_(index_.events == set_.events.size() && index_.overrides == set_.overrides.size()) {
+  }
+
+  // Those of event i, in document order.
+  void of(std::size_t i, std::vector<const Override*>& out) {
+    out.clear();
+    if (!indexed_) {
+      // One override reaches every event bearing its key.
+      for (const Override& o : set_.overrides) {
+        if (o.event == set_.events[i].key) out.push_back(&o);
+      }
+      return;
+    }
+    while (next_ < index_.spans.size() && index_.spans[next_].event < i)
+      ++next_;
+    if (next_ == index_.spans.size() || index_.spans[next_].event != i) return;
+    const OverrideIndex::Span& span = index_.spans[next_];
+    const std::size_t end =
+        std::min<std::size_t>(std::size_t{span.begin} + span.count, index_.order.size());
+    for (std::size_t k = span.begin; k < end; ++k) {
+      const std::uint32_t j = index_.order[k];
+      if (j < set_.overrides.size()) out.push_back(&set_.overrides[j]);
+    }
+  }
+
+ private:
+  const EventSet& set_;
+  const OverrideIndex& index_;
+  bool indexed_;
+  std::size_t next_ = 0;  // the first span not yet passed
+};
+
 }  // namespace
 
 std::vector<Occurrence> evaluate_rules(const EventState& state, Jdn from, Jdn to) {
@@ -109,6 +147,7 @@ std::vector<Occurrence> evaluate_rules(const EventState& state, Jdn from, Jdn to
   if (from > to) return result;
   std::vector<Occurrence> year_records;
   std::vector<const Override*> overrides;
+  OverridesByEvent overrides_by_event(state);
   for (std::size_t i = 0; i < state.set.events.size(); ++i) {
     const EventDef& event = state.set.events[i];
     const EventChoice choice = choice_of(state, i);
@@ -118,11 +157,7 @@ std::vector<Occurrence> evaluate_rules(const EventState& state, Jdn from, Jdn to
     const std::int64_t first = std::int64_t{year_of(*calendar, from)} - 1;
     const std::int64_t last = std::int64_t{year_of(*calendar, to)} + 1;
 
-    // One override reaches every event bearing its key.
-    overrides.clear();
-    for (const Override& o : state.set.overrides) {
-      if (o.event == event.key) overrides.push_back(&o);
-    }
+    overrides_by_event.of(i, overrides);
     const auto index = static_cast<std::uint32_t>(i);
     for (std::int64_t y = first; y <= last; ++y) {
       if (!detail::fits_i32(y)) continue;

@@ -156,6 +156,38 @@ std::expected<Number, error_code> number_from(Source& source, std::string_view r
   return out;
 }
 
+// simdjson 3.0.1 reads a root number from a copy of its token that includes
+// the white space after it, and refuses a copy over 1,082 bytes: "5" and
+// 1,083 blanks, or a valid number of over a thousand digits, which the DOM
+// accepts. Inside an array a number is read in place, with no such limit; so
+// the token alone is read as the only element of one. As simdjson does, a
+// valid number with another token after it is trailing content.
+std::expected<Number, error_code> root_number(const Frame& frame, std::size_t start,
+                                              std::string_view raw) {
+  const std::string_view token = trim_end(raw);
+  std::string wrapped;
+  wrapped.reserve(token.size() + 2);
+  wrapped.append("[").append(token).append("]");
+  const simdjson::padded_string text(wrapped);
+  od::parser parser;
+  od::document doc;
+  od::array array;
+  auto error = allocate(parser, text.size());
+  if (!error) error = parser.iterate(text).get(doc);
+  if (!error) error = doc.get_array().get(array);
+  if (error) return std::unexpected(error);
+  for (auto element_result : array) {
+    od::value element;
+    if (auto error = std::move(element_result).get(element)) return std::unexpected(error);
+    auto number = number_from(element, raw);
+    if (!number) return number;
+    const std::size_t end = start - frame.base + raw.size();
+    if (end < frame.size) return std::unexpected(simdjson::TRAILING_CONTENT);
+    return number;
+  }
+  return std::unexpected(simdjson::NUMBER_ERROR);
+}
+
 // Validating skip of a streamed value, kept apart from the callback machinery
 // so that deep nesting costs little stack.
 error_code skip_stream(od::value& value, std::size_t depth, const Frame& frame,
@@ -322,7 +354,7 @@ std::expected<Number, ReadError> get_number(ValueImpl& value) {
     case ValueImpl::Source::StreamRoot: {
       std::string_view raw;
       if (value.frame->doc->raw_json_token().get(raw) != simdjson::SUCCESS) raw = {};
-      auto number = number_from(*value.frame->doc, raw);
+      auto number = root_number(*value.frame, value.start, raw);
       if (!number) return std::unexpected(root_error(value, number.error()));
       return *number;
     }

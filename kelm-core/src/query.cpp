@@ -30,11 +30,40 @@ bool weekend(std::int64_t day) {
   return w == kSaturday || w == kSunday;
 }
 
-// The days off one source gives (its holidays, then its substitute days), as
-// a set: only membership is asked.
-using DaysOff = std::unordered_set<std::int64_t>;
+// The days off one source gives (its holidays, then its substitute days),
+// asked for the first free weekday after a holiday. Days only ever join, so
+// each day off keeps a later day from which a search may go on: every day
+// from it up to that one is off or a weekend. A search stores its answer in
+// every day off it crossed, so many holidays on one weekend day do not make
+// each search walk over all the substitutes found before it.
+class DaysOff {
+ public:
+  void insert(std::int64_t day) { next_.try_emplace(day, day + 1); }
 
-std::optional<std::int64_t> substitute_day(Substitute rule, std::int64_t d, const DaysOff& off) {
+  // The first Monday-to-Friday day at or after `day` that is not off. The
+  // days off are finite, so this ends.
+  std::int64_t first_free_weekday(std::int64_t day) {
+    crossed_.clear();
+    std::int64_t k = day;
+    for (;;) {
+      const std::int64_t w = weekday_number(k);
+      if (w == kSaturday || w == kSunday) k += w == kSaturday ? 2 : 1;
+      const auto found = next_.find(k);
+      if (found == next_.end()) break;
+      crossed_.push_back(&found->second);
+      k = found->second;
+    }
+    for (std::int64_t* next : crossed_)
+      *next = k;
+    return k;
+  }
+
+ private:
+  std::unordered_map<std::int64_t, std::int64_t> next_;
+  std::vector<std::int64_t*> crossed_;
+};
+
+std::optional<std::int64_t> substitute_day(Substitute rule, std::int64_t d, DaysOff& off) {
   const std::int64_t w = weekday_number(d);
   switch (rule) {
     case Substitute::NearestWeekday:
@@ -46,39 +75,64 @@ std::optional<std::int64_t> substitute_day(Substitute rule, std::int64_t d, cons
       return std::nullopt;
     case Substitute::NextFreeWeekday: {
       if (!weekend(d)) return std::nullopt;
-      // The first Monday-to-Friday day after d that is not already off. The
-      // set is finite, so this ends.
-      std::int64_t k = d + 1;
-      while (weekend(k) || off.contains(k))
-        ++k;
-      return k;
+      return off.first_free_weekday(d + 1);
     }
   }
   return std::nullopt;
 }
 
+// The holidays of the main list by the key of their event, each key's in
+// main-list order: a source looks only at the holidays its members name.
+class HolidaysByKey {
+ public:
+  HolidaysByKey(const EventState& state, const std::vector<Occurrence>& main) {
+    for (std::size_t p = 0; p < main.size(); ++p) {
+      if (main[p].holiday == 1) positions_[state.set.events[main[p].event].key].push_back(p);
+    }
+  }
+  const std::vector<std::size_t>* find(std::string_view key) const {
+    const auto found = positions_.find(key);
+    return found == positions_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::vector<std::size_t>> positions_;
+};
+
 // The substitute records of one source, appended to `added`.
 class SourceSubstitutes {
  public:
-  SourceSubstitutes(const EventState& state, std::uint16_t group) : state_(state), group_(group) {
+  // `entries`: the source's entries whose event is in the package, in order.
+  SourceSubstitutes(const EventState& state, std::uint16_t group,
+                    const std::vector<const SubstituteEntry*>& entries)
+      : state_(state), group_(group) {
     for (const Member& member : state.set.groups[group].events) {
       members_[member.event].push_back(&member.day_off);
     }
-    for (const SubstituteEntry& entry : state.tables->substitutes) {
-      if (entry.group == group && entry.event < state.set.events.size()) {
-        entries_[entry.event].push_back(&entry);
-      }
+    for (const SubstituteEntry* entry : entries) {
+      entries_[entry->event].push_back(entry);
     }
   }
 
-  void add(const std::vector<Occurrence>& main, std::vector<Occurrence>& added,
-           std::unordered_set<std::uint64_t>& seen) {
-    DaysOff off;
-    for (const Occurrence& r : main) {
-      if (r.holiday == 1 && member_covers(r)) off.insert(r.date);
+  void add(const std::vector<Occurrence>& main, const HolidaysByKey& holidays,
+           std::vector<Occurrence>& added, std::unordered_set<std::uint64_t>& seen) {
+    // Every holiday the source's members name, in main-list order. Those of
+    // other events neither are its days off nor have its entries (each entry
+    // is for an event its members name).
+    std::vector<std::size_t> named;
+    for (const auto& [key, days_off] : members_) {
+      if (const auto* positions = holidays.find(key)) {
+        named.insert(named.end(), positions->begin(), positions->end());
+      }
     }
-    for (const Occurrence& r : main) {
-      if (r.holiday != 1) continue;
+    std::sort(named.begin(), named.end());
+
+    DaysOff off;
+    for (const std::size_t p : named) {
+      if (member_covers(main[p])) off.insert(main[p].date);
+    }
+    for (const std::size_t p : named) {
+      const Occurrence& r = main[p];
       const SubstituteEntry* entry = entry_for(r);
       if (entry == nullptr) continue;
       const auto day = substitute_day(entry->substitute, r.date, off);
@@ -154,29 +208,32 @@ Jdn clamp_jdn(std::int64_t day) {
 }  // namespace
 
 std::vector<Occurrence> occurrences_in_range(const EventState& state, Jdn from, Jdn to) {
+  if (from > to || std::int64_t{to} - from + 1 > kMaxQueryDays) return {};
   if (!state.tables || state.tables->substitutes.empty()) {
     std::vector<Occurrence> list = evaluate_rules(state, from, to);
     final_sort(list);
     return list;
   }
-  if (from > to) return {};
 
   std::vector<Occurrence> list = evaluate_rules(state, clamp_jdn(std::int64_t{from} - kWiden),
                                                 clamp_jdn(std::int64_t{to} + kWiden));
   sort_by_date(list);
 
-  // The sources with weekend rules, in entry order, each once.
+  // The sources with weekend rules, in entry order, each once, with their
+  // entries.
   std::vector<std::uint16_t> sources;
+  std::unordered_map<std::uint16_t, std::vector<const SubstituteEntry*>> entries;
   for (const SubstituteEntry& entry : state.tables->substitutes) {
     if (entry.group >= state.set.groups.size()) continue;
-    if (std::find(sources.begin(), sources.end(), entry.group) == sources.end()) {
-      sources.push_back(entry.group);
-    }
+    const auto [source, first] = entries.try_emplace(entry.group);
+    if (first) sources.push_back(entry.group);
+    if (entry.event < state.set.events.size()) source->second.push_back(&entry);
   }
+  const HolidaysByKey holidays(state, list);
   std::vector<Occurrence> added;
   std::unordered_set<std::uint64_t> seen;
   for (const std::uint16_t group : sources) {
-    SourceSubstitutes(state, group).add(list, added, seen);
+    SourceSubstitutes(state, group, entries[group]).add(list, holidays, added, seen);
   }
   sort_by_date(added);
   list.insert(list.end(), added.begin(), added.end());

@@ -105,8 +105,7 @@ TEST(BuiltinEvents, KeysAndReferences) {
     EXPECT_TRUE(keys.contains(o.event)) << o.event;
 }
 
-// Every event has a day in 2020-2030 unless its validity years exclude them,
-// or it is an almanac festival whose row the almanac table does not have yet.
+// Every event has a day in 2020-2030 unless its validity years exclude them.
 TEST(BuiltinEvents, EveryEventHasADayIn2020To2030) {
   EventState state = load_builtin_events();
   state.tables.reset();
@@ -114,19 +113,9 @@ TEST(BuiltinEvents, EveryEventHasADayIn2020To2030) {
   for (const Occurrence& r : evaluate_rules(state, g(2020, 1, 1), g(2030, 12, 31))) {
     seen[r.event] = true;
   }
-  auto has_almanac_row = [](Festival festival) {
-    const auto index = static_cast<std::size_t>(festival);
-    if (index >= FESTIVAL_KEYS.size()) return false;
-    const std::string_view key = FESTIVAL_KEYS[index];
-    return std::any_of(ALMANAC_DATES.begin(), ALMANAC_DATES.end(),
-                       [&](const AlmanacRow& row) { return row.key == key; });
-  };
   for (std::size_t i = 0; i < seen.size(); ++i) {
     const EventDef& event = state.set.events[i];
     if (seen[i]) continue;
-    if (const auto* panchang = std::get_if<Rule::Panchang>(&event.rule.value)) {
-      if (!has_almanac_row(panchang->festival)) continue;
-    }
     const bool ended = event.valid_to && event.valid_to->calendar == Calendar::Gregorian &&
                        event.valid_to->year < 2020;
     const bool later = event.valid_from && event.valid_from->calendar == Calendar::Gregorian &&

@@ -256,6 +256,51 @@ TEST(EvaluateRules, OverridesInDocumentOrder) {
   }
 }
 
+// Thousands of events, each reached by its own overrides (and a second event
+// bearing one of their keys by the same ones), written interleaved and the
+// second round in reverse: each event gets exactly its own, in document order.
+TEST(EvaluateRules, ManyEventsWithManyOverrides) {
+  constexpr int kEvents = 3000;
+  const auto day = [](int i) { return g(2025, i % 12 + 1, i % 27 + 1); };
+  const auto date = [](int i, int shift) {
+    return R"({"calendar": "gregorian", "year": 2025, "month": )" + std::to_string(i % 12 + 1) +
+           R"(, "day": )" + std::to_string(i % 27 + 1 + shift) + "}";
+  };
+  const auto in_2025 = [](int i) {
+    return R"({"event": "e)" + std::to_string(i) +
+           R"(", "year": {"calendar": "gregorian", "year": 2025}, )";
+  };
+  std::string events, overrides;
+  for (int i = 0; i < kEvents; ++i) {
+    events +=
+        event("e" + std::to_string(i), R"({"kind": "fixed", "calendar": "gregorian", "month": )" +
+                                           std::to_string(i % 12 + 1) + R"(, "day": )" +
+                                           std::to_string(i % 27 + 1) + "}") +
+        ",";
+    overrides += in_2025(i) + R"("action": "move", "date": )" + date(i, 1) + "},";
+  }
+  events += event("e7", R"({"kind": "fixed", "calendar": "gregorian", "month": 8, "day": 20})");
+  overrides += R"({"event": "nobody", "year": {"calendar": "gregorian", "year": 2025},
+                   "action": "cancel"})";
+  for (int i = kEvents - 1; i >= 0; --i) {
+    if (i % 2 == 0)
+      overrides += "," + in_2025(i) + R"("action": "move", "date": )" + date(i, 2) + "}";
+    if (i % 3 == 0) overrides += "," + in_2025(i) + R"("action": "set_holiday"})";
+  }
+  const auto records =
+      evaluate(package(events, "[" + overrides + "]"), g(2025, 1, 1), g(2025, 12, 31));
+  ASSERT_EQ(records.size(), kEvents + 1u);
+  for (int i = 0; i <= kEvents; ++i) {
+    const Occurrence& r = records[static_cast<std::size_t>(i)];
+    const int key = i < kEvents ? i : 7;  // the last event bears the key "e7"
+    ASSERT_EQ(r.event, static_cast<std::uint32_t>(i));
+    // The first move gives the next day, an even key's second the day after.
+    EXPECT_EQ(r.date, day(key) + (key % 2 == 0 ? 2 : 1)) << i;
+    EXPECT_EQ(r.moved, 1) << i;
+    EXPECT_EQ(r.holiday, key % 3 == 0 ? 1 : 0) << i;
+  }
+}
+
 TEST(EvaluateRules, MovesASpanWholeAndKeepsItsEve) {
   const std::string overrides = R"([{"event": "e", "year": {"calendar": "gregorian", "year": 2024},
       "action": "move", "date": {"calendar": "gregorian", "year": 2024, "month": 6, "day": 10}}])";

@@ -251,6 +251,38 @@ TEST(JsonReader, IntegersOnlyWithinTheFieldWidth) {
   EXPECT_EQ(extreme, -2147483648);
 }
 
+// A scalar document reads the same whatever white space follows it and
+// however long its token: the streaming reading accepts what the DOM accepts.
+TEST(JsonReader, RootScalarsWithLongTokensOrTrailingBlanks) {
+  const std::string blanks(1083, ' ');
+  const struct {
+    std::string text;
+    std::optional<std::string_view> error;  // none: valid
+  } cases[] = {
+      {"5" + std::string(1082, ' '), {}},
+      {"5" + blanks, {}},
+      {"-5\t\r\n" + std::string(5000, '\n'), {}},
+      {"0." + std::string(1100, '1'), {}},
+      {"1e" + std::string(1100, '0') + blanks, {}},
+      {"true" + blanks, {}},
+      {"\"x\"" + blanks, {}},
+      {"5" + blanks + "x", "Unexpected trailing content in the JSON input at line 1 column 1085"},
+      {"01" + blanks, "Problem while parsing a number at line 1 column 1"},
+      {"1" + std::string(1100, '0'), "Problem while parsing a number at line 1 column 1"},
+  };
+  for (const auto& c : cases) {
+    const auto skipped = read_both_ways<int>(c.text, [](Value& v, int&) { return v.skip(); });
+    if (c.error) {
+      EXPECT_EQ(skipped.error(), *c.error) << c.text;
+    } else {
+      EXPECT_TRUE(skipped.has_value()) << c.text << ": " << skipped.error();
+    }
+  }
+  const auto five = read_both_ways<std::int32_t>(
+      "5" + blanks, [](Value& v, std::int32_t& out) { return v.read(out); });
+  EXPECT_EQ(five, 5);
+}
+
 TEST(JsonReader, RecordAsArrayOfItsValuesWhenAsked) {
   Probe two = named("x");
   two.count = 3;

@@ -119,6 +119,28 @@ TEST(QueryExtremes, AbsurdRulesAndRangesStayDefinedAndInRange) {
   EXPECT_FALSE(occurrences_in_range(grouped, g(2024, 1, 1), g(2024, 12, 31)).empty());
 }
 
+// Up to kMaxQueryDays days a range gets its records; a longer one, up to the
+// whole span of day numbers, gets none and at once.
+TEST(QueryExtremes, RangesLongerThanTheBoundGiveNothing) {
+  EventState grouped = testing::load(testing::package(
+      R"({"key": "d", "rule": {"kind": "fixed", "calendar": "gregorian", "month": 7, "day": 4}})",
+      "[]",
+      R"([{"key": "iran", "events": [{"event": "d", "day_off": true,
+          "substitute": "nearest_weekday"}]}])"));
+  EventState plain = grouped;
+  plain.tables.reset();
+  const Jdn from = g(1801, 1, 1);
+  const auto last = static_cast<Jdn>(from + kMaxQueryDays - 1);  // 31 December 2200
+  ASSERT_EQ(last, g(2200, 12, 31));
+  for (const EventState* state : {&grouped, &plain}) {
+    EXPECT_EQ(occurrences_in_range(*state, from, last).size(),
+              400u + (state == &grouped ? 114u : 0u));
+    EXPECT_TRUE(occurrences_in_range(*state, from, last + 1).empty());
+    EXPECT_TRUE(occurrences_in_range(*state, from - 1, last).empty());
+    EXPECT_TRUE(occurrences_in_range(*state, kMin, kMax).empty());
+  }
+}
+
 // A package with more sources than a substitute record can name: those past
 // index 65535 give no substitute days instead of another source's.
 TEST(QueryExtremes, SourcesPastTheRecordsIndexGiveNoSubstitutes) {

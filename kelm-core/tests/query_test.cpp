@@ -196,6 +196,39 @@ TEST(OccurrencesInRange, WeekendSubstitutes) {
   }
 }
 
+// Many holidays on one Saturday, with a source giving each the next free
+// weekday: they take the weekdays after it in turn, stepping over a weekday
+// that is itself a holiday (Wednesday 8 January).
+TEST(OccurrencesInRange, ManyHolidaysOnOneSaturdayTakeTheFollowingWeekdaysInTurn) {
+  constexpr int kHolidays = 2000;
+  std::string events =
+      R"({"key": "wednesday", "rule": {"kind": "fixed", "calendar": "gregorian", "month": 1, "day": 8}})";
+  std::string members = R"({"event": "wednesday", "day_off": true})";
+  for (int i = 0; i < kHolidays; ++i) {
+    const std::string key = "s" + std::to_string(i);
+    events += R"(, {"key": ")" + key +
+              R"(", "rule": {"kind": "fixed", "calendar": "gregorian", "month": 1, "day": 4}})";
+    members +=
+        R"(, {"event": ")" + key + R"(", "day_off": true, "substitute": "next_free_weekday"})";
+  }
+  const EventState state = testing::load(
+      testing::package(events, "[]", R"([{"key": "iran", "events": [)" + members + "]}]"));
+  const auto records = substitutes(occurrences_in_range(state, g(2025, 1, 1), g(2025, 12, 31)));
+  // 2025 holds 258 weekdays after Saturday 4 January, one of them the
+  // Wednesday.
+  ASSERT_EQ(records.size(), 257u);
+  Jdn expected = g(2025, 1, 6);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].event, i + 1);
+    EXPECT_EQ(records[i].date, expected);
+    EXPECT_EQ(records[i].observed, g(2025, 1, 4));
+    do {
+      ++expected;
+    } while (expected == g(2025, 1, 8) || weekday_of(expected) == Weekday::Saturday ||
+             weekday_of(expected) == Weekday::Sunday);
+  }
+}
+
 TEST(OccurrencesInRange, FinalOrder) {
   const EventState state = state_for({"festivals"});
   const Jdn day = g(2023, 3, 6);

@@ -101,11 +101,11 @@ TEST(Panchang, AlmanacRows) {
       {Festival::Navaratri, 2024, {g(2024, 10, 3)}},  // past the base month
       // Table year 2024 reaches into 2025, and 2025 has its own in December.
       {Festival::VaikunthaEkadashi, 2025, {g(2025, 1, 10), g(2025, 12, 30)}},
-      {Festival::VaikunthaEkadashi, 2001, {g(2001, 1, 6)}},
+      {Festival::VaikunthaEkadashi, 2001, {g(2001, 1, 6), g(2001, 12, 26)}},
       {Festival::VaikunthaEkadashi, 2002, {}},
-      {Festival::Diwali, 2010, {}},  // a year the almanac does not give yet
+      {Festival::Diwali, 2010, {g(2010, 11, 5)}},
       {Festival::Diwali, 1999, {}},
-      {Festival::Lohri, 2024, {}},  // no row
+      {Festival::Qoltas, 2024, {}},  // a row without dates
       {Festival::Unknown, 2024, {}},
   };
   for (const auto& c : cases) {

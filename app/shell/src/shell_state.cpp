@@ -96,7 +96,7 @@ std::expected<ShellState, std::string> parse_shell_state(std::string_view text) 
 }
 
 ShellState read_shell_state(const std::filesystem::path& path) {
-  const auto text = read_file(path);
+  const auto text = read_file(path, kPreferencesFileCap);
   if (!text) return {};
   auto state = parse_shell_state(*text);
   return state ? std::move(*state) : ShellState{};

@@ -148,7 +148,7 @@ TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) 
                " catch (e) { return e }"),
             R"("invalid args `weekStart` for command `set_shell_prefs`: invalid value: integer )"
             R"(`300`, expected u8")");
-  EXPECT_EQ(read_file(home() / "org.salvek.Salvek" / "shell-state.json"),
+  EXPECT_EQ(read_file(home() / "org.salvek.Salvek" / "shell-state.json", kPreferencesFileCap),
             R"({"tray":null,"notifications":null,"personal":[],"channel":"preview",)"
             R"("start_minimized":true,"locale":null,"week_start":null,"weekend":[6],)"
             R"("groups":null,"picks":["a"],"widget_theme":null,"era":null})");

@@ -54,7 +54,7 @@ TEST(DayIcons, AreTheCommittedFilesInOrder) {
     for (int day = 1; day <= 31; ++day) {
       char name[32];
       std::snprintf(name, sizeof name, "/%s-%02d.png", digits ? "persian" : "latin", day);
-      const auto file = read_file(std::string(SALVEK_DAY_ICONS_DIR) + name);
+      const auto file = read_file(std::string(SALVEK_DAY_ICONS_DIR) + name, kPreferencesFileCap);
       ASSERT_TRUE(file) << name;
       const auto png = day_icon_png(digits, day);
       EXPECT_EQ(std::string(png.begin(), png.end()), *file) << name;

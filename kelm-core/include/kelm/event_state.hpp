@@ -3,9 +3,11 @@
 //
 // A state is built once per load and only read afterwards, except by
 // `build_selection`, which callers run on a fresh state before sharing it;
-// a finished state may be read from any number of threads.
+// a finished state may be read from any number of threads. Its `set` is not
+// changed after loading: the override index is built from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -41,12 +43,32 @@ struct SelectionTables {
 
 inline constexpr std::uint8_t kNoLevel = 255;
 
+// Which overrides reach each event: those whose `event` is the event's key,
+// in document order, so that a query need not compare every event with every
+// override. Events that share a key share their overrides.
+struct OverrideIndex {
+  struct Span {
+    std::uint32_t event = 0;  // index in the package's event list
+    std::uint32_t begin = 0;  // the event's overrides: order[begin, begin + count)
+    std::uint32_t count = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  std::vector<std::uint32_t> order;  // override indices, by key, document order within
+  std::vector<Span> spans;           // by event index; events without overrides have none
+  // The list lengths of the `set` it was built from; an index that does not
+  // match its state's is not used (the evaluator then compares keys).
+  std::size_t events = 0;
+  std::size_t overrides = 0;
+  friend bool operator==(const OverrideIndex&, const OverrideIndex&) = default;
+};
+
 struct EventState {
   EventSet set;
   // Absent: no selection applies; every event is evaluated with its own
   // importance and holiday flag.
   std::optional<SelectionTables> tables;
   std::vector<Display> display;  // entry i describes event i of `set`
+  OverrideIndex override_index;  // of `set`, built when it is loaded
   friend bool operator==(const EventState&, const EventState&) = default;
 };
 
@@ -64,8 +86,8 @@ Selection default_selection();
 // is day 1).
 bool day_off_covers(const DayOff& day_off, std::uint8_t span_index);
 
-// Reads the package text; a package with groups gets the default selection's
-// tables. Fails with the reader's error text.
+// Reads the package text and indexes its overrides; a package with groups
+// gets the default selection's tables. Fails with the reader's error text.
 std::expected<EventState, std::string> load_events(std::string_view text);
 
 // The package built into the program; an empty state should it not read.

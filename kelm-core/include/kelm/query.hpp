@@ -3,12 +3,17 @@
 // those sources give.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kelm/event_state.hpp"
 #include "kelm/occurrence.hpp"
 
 namespace kelm {
+
+// The longest range a caller may ask, in days (to - from + 1): 400
+// Gregorian years. The program asks a day or a year.
+inline constexpr std::int64_t kMaxQueryDays = 146'097;
 
 // The evaluated records and the substitute records whose `date` lies in
 // [from, to], ordered by date, level, event index and substitute flag
@@ -18,6 +23,10 @@ namespace kelm {
 // rules look seven days beyond each end of the range, so a substitute lying
 // further than that from its holiday is not seen by a query that does not
 // reach the holiday's window. Cannot fail; `state` is only read.
+//
+// The work and the answer grow with the range. A range longer than
+// `kMaxQueryDays`, like one with `from` after `to`, gives an empty list at
+// once: the whole span of day numbers would take minutes and gigabytes.
 std::vector<Occurrence> occurrences_in_range(const EventState& state, Jdn from, Jdn to);
 
 }  // namespace kelm
