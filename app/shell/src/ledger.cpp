@@ -11,13 +11,6 @@
 #include "src/read_file.hpp"
 
 namespace salvek {
-namespace {
-
-// A file the program wrote holds at most 400 short keys; anything far larger
-// is not ours and is not worth the memory.
-constexpr std::size_t kLedgerByteCap = 4 * 1024 * 1024;
-
-}  // namespace
 
 Ledger parse_ledger(std::string_view text) {
   auto keys = kelm::json::read_document<std::vector<std::string>>(
@@ -29,10 +22,8 @@ Ledger parse_ledger(std::string_view text) {
 }
 
 Ledger load_ledger(const std::filesystem::path& path) {
-  // TODO(hardening): capped read
-  const auto text = read_file(path);
-  if (!text || text->size() > kLedgerByteCap) return {};
-  return parse_ledger(*text);
+  const auto text = read_file(path, kLedgerFileCap);
+  return text ? parse_ledger(*text) : Ledger{};
 }
 
 bool ledger_contains(const Ledger& ledger, std::string_view key) {

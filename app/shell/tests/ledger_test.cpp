@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "temp_dir.hpp"
@@ -59,6 +61,9 @@ TEST(Ledger, UnreadableOrOversizedFilesAreEmpty) {
   const auto file = folder.path() / "notified.json";
   EXPECT_EQ(load_ledger(file), Ledger{});
   std::filesystem::create_directory(file);
+  EXPECT_EQ(load_ledger(file), Ledger{});
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // nobody writes: reading must not wait
   EXPECT_EQ(load_ledger(file), Ledger{});
   std::filesystem::remove(file);
 
