@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace salvek::platform {
@@ -19,6 +20,13 @@ struct Asset {
 struct AssetTable {
   std::span<const Asset> assets;                    // sorted by path
   std::span<const std::string_view> script_hashes;  // "'sha256-…'" sources
+};
+
+// A file served as it is from bytes the program holds anyway, so that they
+// are not compiled in a second time.
+struct PlainAsset {
+  std::string path;        // "/data/events.json"
+  std::string_view bytes;  // live as long as the program
 };
 
 }  // namespace salvek::platform

@@ -29,8 +29,9 @@ class Builder {
   virtual void plugin(Plugin plugin) = 0;
   virtual void command_handler(CommandHandler handler) = 0;
   virtual void setup(SetupHook hook) = 0;
-  // Initialises the plug-ins in order, runs the setup hook, then opens the
-  // configured windows marked `create`.
+  // Builds in the one start order (AppBuilder in platform/app_builder.hpp):
+  // the single-instance rule, the application, the setup hook, then the
+  // configured windows marked `create`; the first failure is the result.
   virtual std::expected<AppHandle, std::string> build(Context context) = 0;
 };
 

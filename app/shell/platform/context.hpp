@@ -54,6 +54,8 @@ struct AccessRule {
 struct Context {
   AppConfig config;
   const AssetTable* assets = nullptr;
+  // Served besides the table, uncompressed; none of them is a script.
+  std::vector<PlainAsset> plain_assets;
   // Paths that answer with "/index.html" besides "/" itself ("/tray").
   std::vector<std::string> page_routes;
   // The policy of every served page, in this order; the shell adds the

@@ -15,8 +15,21 @@ namespace salvek::platform {
 class App;
 using AppHandle = std::shared_ptr<App>;
 
-// Runs in the first instance with a second start's arguments (program name
-// first) and working folder.
+// The single-instance rule: one running program per user session. Its pieces:
+// - the order: the claim, the second start's hand-over and exit, the first
+//   start's serving, in AppBuilder::build (platform/app_builder.hpp);
+// - the service on the session bus: platform/gtk/single_instance.hpp (the fake
+//   shell is always the first start; FakeApp::start_again plays a later one);
+// - what the program does with a later start: `on_second_instance` in
+//   src/main_window.hpp.
+
+// What the claim found: this start serves later ones (`first`), another
+// start already does (`second`), or there is no session bus and the program
+// runs without the rule (`alone`).
+enum class InstanceRole { first, second, alone };
+
+// Runs in the first instance, on the main thread, with a second start's
+// arguments (program name first) and working folder.
 using SecondInstanceCallback =
     std::function<void(const AppHandle&, std::vector<std::string> args, std::string cwd)>;
 

@@ -1,16 +1,41 @@
-// A window with a web view, found by its label. Every operation may be called
-// from any thread; the shell carries it out on the main thread and returns its
-// result. After the window was closed every operation fails.
+// A window with a web view, found by its label. Every operation except
+// `label` is a main-thread operation: called on another thread it does
+// nothing and fails with kNotOnMainThread (hand the work to the main thread
+// with App::run_on_main_thread instead). After the window was closed every
+// operation fails with kWindowClosed.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/status.hpp"
 
 namespace salvek::platform {
+
+// The failure of a main-thread operation called on another thread: a
+// programming error, reported rather than turned into a wait.
+inline constexpr std::string_view kNotOnMainThread =
+    "window operations run only on the main thread; post them with run_on_main_thread";
+inline constexpr std::string_view kWindowClosed = "the window is closed";
+
+// For back-ends: runs `work` as a window operation, or gives the error of a
+// call off the main thread or on a closed window without running it.
+template <class F>
+auto window_operation(bool on_main_thread, bool open, F&& work)
+    -> std::expected<std::invoke_result_t<F&>, std::string> {
+  if (!on_main_thread) return std::unexpected(std::string(kNotOnMainThread));
+  if (!open) return std::unexpected(std::string(kWindowClosed));
+  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+    work();
+    return {};
+  } else {
+    return work();
+  }
+}
 
 struct PhysicalPosition {
   std::int32_t x;
@@ -24,6 +49,11 @@ struct Monitor {
   std::uint32_t width;
   std::uint32_t height;
 };
+
+inline bool contains(const Monitor& m, double x, double y) {
+  return x >= m.x && y >= m.y && x < m.x + static_cast<double>(m.width) &&
+         y < m.y + static_cast<double>(m.height);
+}
 
 enum class WindowEvent { focused = 0, unfocused = 1, destroyed = 2 };
 

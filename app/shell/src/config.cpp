@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kelm/builtin_package.hpp"
 #include "src/web_assets.hpp"
 
 namespace salvek {
@@ -117,6 +118,8 @@ platform::Context make_context() {
   platform::Context context;
   context.config = app_config();
   context.assets = &assets::web;
+  // The pages read the built-in package from the core's copy.
+  context.plain_assets = {{"/data/events.json", kelm::builtin_package_text()}};
   context.page_routes = {"/" + std::string(kPopoverWindowLabel)};
   context.csp = page_policy();
   context.access = access_rules();

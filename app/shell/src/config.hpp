@@ -25,8 +25,9 @@ platform::AppConfig app_config();
 std::vector<platform::CspDirective> page_policy();
 std::vector<platform::AccessRule> access_rules();
 
-// The whole context: configuration, embedded assets, page routes, policy and
-// access tables.
+// The whole context: configuration, embedded assets (the built-in event
+// package among them, as "/data/events.json"), page routes, policy and access
+// tables.
 platform::Context make_context();
 
 }  // namespace salvek

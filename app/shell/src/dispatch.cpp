@@ -29,8 +29,8 @@ Answer rejected(const ArgReader& args) {
   return std::unexpected(*args.error());
 }
 
-// The answer of a command whose body arrives with a later feature; its
-// arguments are still read and checked first.
+// The answer of a command whose body needs a capability this build does not
+// have yet; its arguments are still read and checked first.
 Answer not_built(const Invocation& call, std::string_view capability) {
   return std::unexpected(call.command + " is not available in this build: it needs the " +
                          std::string(capability));

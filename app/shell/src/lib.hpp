@@ -8,8 +8,8 @@
 
 namespace salvek {
 
-// Steps 1 to 5 of the start: plug-ins, handler, setup hook, the context built
-// on its own 8 MiB thread, the build. The error is the fatal message.
+// The start: plug-ins, handler, setup hook, the context built on its own
+// 8 MiB thread, the build. The error is the fatal message.
 std::expected<platform::AppHandle, std::string> start(platform::Shell& shell);
 
 // Starts, then runs the main loop; never returns.

@@ -10,10 +10,13 @@
 
 namespace salvek {
 
-// Callable from any thread; never fails toward its caller.
+// Callable from any thread: on the main thread the window comes up at once,
+// from another thread the work is posted there and this returns. Never fails
+// toward its caller.
 void show_main_window(const platform::AppHandle& app);
 
-// Runs in the first instance when the program is started again.
+// Runs in the first instance, on the main thread, when the program is
+// started again.
 void on_second_instance(const platform::AppHandle& app, std::vector<std::string> args,
                         std::string cwd);
 

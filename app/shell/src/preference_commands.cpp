@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 
@@ -23,9 +23,7 @@ void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gr
                     bool persian, std::optional<bool> imperial) {
   const TrayPrefs prefs{persian_digits, gregorian, persian, imperial.value_or(false)};
   update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
-  // LEFT FOR THE TRAY: hand `apply_tray_prefs_task` (refresh_tray with
-  // `prefs`) to the main thread through app->run_on_main_thread, ignoring a
-  // failed hand-over. There is no tray icon yet to redraw.
+  // TODO(tray): run apply_tray_prefs_task (refresh_tray with `prefs`) through run_on_main_thread.
 }
 
 void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
@@ -44,24 +42,18 @@ void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
     state.picks = picks;
     state.era = prefs.era;
   });
-  // LEFT FOR THE NOTIFIER: when `changed` and a Notifier is managed (none is
-  // not an error here), set_selection with `prefs.groups` and `picks`, then
-  // one notifier_tick on this thread. Until the notifier exists there is
-  // nothing to hand the selection to.
+  // TODO(notifier): if `changed` and a Notifier is managed: set_selection, then one notifier_tick.
   (void)changed;
 }
 
 void set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs) {
   update_shell_state(*app, [&](ShellState& state) { state.notifications = prefs; });
-  // LEFT FOR THE NOTIFIER: replace the Notifier's prefs under "prefs lock"
-  // (a missing Notifier is fatal), then one notifier_tick on this thread.
+  // TODO(notifier): replace the Notifier's prefs under "prefs lock", then one notifier_tick.
 }
 
 void set_personal_events(const platform::AppHandle& app, std::vector<PersonalEvent> events) {
   update_shell_state(*app, [&](ShellState& state) { state.personal = events; });
-  // LEFT FOR THE NOTIFIER: replace the Notifier's personal events under
-  // "personal lock" (a missing Notifier is fatal), then one notifier_tick on
-  // this thread.
+  // TODO(notifier): replace the Notifier's personal events ("personal lock"), then notifier_tick.
 }
 
 }  // namespace salvek

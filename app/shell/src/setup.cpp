@@ -9,7 +9,7 @@
 #include "src/data_dir.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 namespace {
@@ -33,24 +33,16 @@ platform::Status setup(const platform::AppHandle& app) {
   ShellState saved = prefs_path ? read_shell_state(*prefs_path) : ShellState{};
   platform::manage(*app, std::make_shared<Store>(prefs_path, std::move(saved)));
 
-  // LEFT FOR THE TRAY: register TrayState (nothing applied, day 0) here,
-  // before PendingDay.
+  // TODO(tray): register TrayState (nothing applied, day 0) before PendingDay.
   platform::manage(*app, std::make_shared<PendingDay>());
-  // LEFT FOR THE TRAY: register PopoverTimes (neither time) here; then make
-  // the "open" and "quit" menu items and the menu, register TrayMenuItems,
-  // build the tray icon "main" (any failure is returned), refresh_tray once
-  // with snapshot_shell_state(*app).tray, and start the detached
-  // tray-refresh thread.
+  // TODO(tray): register PopoverTimes, build the tray menu and icon, refresh it, start its thread.
 
+  // The folder of the notifier's ledger and the installed packages: a start without one fails.
   const auto folder = app_data_dir(*app);
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // LEFT FOR THE PACKAGES AND THE NOTIFIER: the package text (the installed
-  // "events.json" from read_package_file, else the built-in package), the
-  // Notifier built from it with the ledger "notified.json" in `*folder` and
-  // a new snapshot's notifications, personal, groups and picks, registered;
-  // then the detached notifier thread, then the package-check thread.
+  // TODO(notifier): register the Notifier, then start its thread and the package-check thread.
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

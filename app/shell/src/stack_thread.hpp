@@ -11,6 +11,7 @@
 
 namespace salvek {
 
+// The context's tables are built on a thread with this stack, whatever stack limit the program got.
 inline constexpr std::size_t kContextStackSize = 8'388'608;  // 8 MiB
 
 struct ThreadFailure {

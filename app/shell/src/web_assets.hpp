@@ -1,5 +1,5 @@
-// The embedded web assets (app/shell/web and the built-in event package),
-// generated at build time by tools/embed-assets.
+// The embedded web assets (app/shell/web), generated at build time by
+// tools/embed-assets.
 #pragma once
 
 #include "platform/assets.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelm/builtin_package.hpp"
 #include "src/config.hpp"
 #include "src/web_assets.hpp"
 
@@ -9,7 +10,8 @@ namespace salvek::platform::gtk {
 namespace {
 
 TEST(AssetServer, ServesPagesFilesAndRoutesAndAnswers404Otherwise) {
-  const AssetServer server(assets::web, {"/tray"});
+  const auto context = make_context();
+  const AssetServer server(*context.assets, context.page_routes, context.plain_assets);
   const auto index = server.serve("/index.html");
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.content_type, "text/html; charset=utf-8");
@@ -24,7 +26,7 @@ TEST(AssetServer, ServesPagesFilesAndRoutesAndAnswers404Otherwise) {
   const auto events = server.serve("/data/events.json");
   EXPECT_EQ(events.status, 200);
   EXPECT_EQ(events.content_type, "application/json");
-  EXPECT_TRUE(events.body.starts_with("{")) << events.body.substr(0, 40);
+  EXPECT_EQ(events.body, kelm::builtin_package_text()) << "the core's copy, served as it is";
 
   for (const char* missing :
        {"/nope", "/tray/", "/index.htm", "/../index.html", "index.html", "/data", "/data/"}) {

@@ -10,7 +10,7 @@
 
 #include "program_fixture.hpp"
 #include "src/pending_day.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 namespace {
@@ -61,6 +61,9 @@ TEST_F(Dispatch, TaskCommandsAnswerFromAWorkerAndMainCommandsAtOnce) {
   EXPECT_TRUE(shown.ok);
   EXPECT_EQ(shown.payload, "null");
   EXPECT_NE(answered_on, std::this_thread::get_id());
+  // The task posted the window work to the main thread.
+  EXPECT_EQ(app->window("main"), nullptr);
+  app->drain_main();
   ASSERT_NE(app->window("main"), nullptr);
   EXPECT_TRUE(app->window("main")->focused());
 

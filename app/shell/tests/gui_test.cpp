@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -123,6 +124,12 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
                "return [document.getElementById('product').textContent,"
                " document.getElementById('version').textContent]"),
             R"(["Salvek","0.3.18"])");
+  // The built-in package, served from the core's copy.
+  EXPECT_EQ(
+      js(*app, "main",
+         "const r = await fetch('/data/events.json');"
+         " return [r.status, r.headers.get('content-type'), (await r.json()).schema_version]"),
+      R"([200,"application/json",1])");
 
   ASSERT_TRUE(app->emit_to("main", "open-day", "2460000"));
   ASSERT_TRUE(app->emit("package-installed", "null"));
@@ -273,7 +280,7 @@ TEST_F(Gui, PagesCannotLeaveTheOriginOrOpenWindows) {
   EXPECT_EQ(app->find_window("example"), nullptr);
 }
 
-TEST_F(Gui, WindowsByLabelFromAnyThread) {
+TEST_F(Gui, WindowWorkRunsOnTheMainThreadAndFailsElsewhere) {
   auto app = build(fixture_context(), nullptr);
   ASSERT_TRUE(app);
   open(*app, "main", "index.html");
@@ -281,21 +288,30 @@ TEST_F(Gui, WindowsByLabelFromAnyThread) {
   again.label = "main";
   EXPECT_FALSE(app->build_window(again));
 
-  // Window work asked for on another thread is done on the main thread.
+  // Another thread gets the rule's error at once, and posts the work instead.
+  std::vector<std::string> refused;
   std::optional<bool> visible_after_hide;
   std::optional<double> scale;
   bool ran_on_main = false;
   std::thread worker([&] {
     auto window = app->find_window("main");
-    (void)window->hide();
-    visible_after_hide = window->is_visible().value_or(true);
-    scale = window->scale_factor().value_or(0);
-    (void)window->show();
-    (void)window->set_position({40, 30});
-    (void)app->run_on_main_thread([&] { ran_on_main = app->is_main_thread(); });
+    for (const auto& error :
+         {window->hide().error(), window->is_visible().error(), window->set_focus().error(),
+          app->build_window(again).error(), app->monitor_from_point(0, 0).error()})
+      refused.push_back(error);
+    (void)app->run_on_main_thread([&, window] {
+      (void)window->hide();
+      visible_after_hide = window->is_visible().value_or(true);
+      scale = window->scale_factor().value_or(0);
+      (void)window->show();
+      (void)window->set_position({40, 30});
+      ran_on_main = app->is_main_thread();
+    });
   });
-  ASSERT_TRUE(pump_until([&] { return ran_on_main; }, kWait));
   worker.join();
+  EXPECT_EQ(refused, std::vector<std::string>(5, std::string(platform::kNotOnMainThread)));
+  EXPECT_EQ(app->find_window("main")->is_visible(), true) << "nothing was done off the thread";
+  ASSERT_TRUE(pump_until([&] { return ran_on_main; }, kWait));
   EXPECT_EQ(visible_after_hide, false);
   EXPECT_EQ(scale, 1.0);
   EXPECT_EQ(app->find_window("main")->is_visible(), true);
@@ -318,7 +334,37 @@ TEST_F(Gui, WindowsByLabelFromAnyThread) {
   ASSERT_TRUE(window->destroy());
   EXPECT_EQ(app->find_window("main"), nullptr);
   EXPECT_EQ(events.back(), platform::WindowEvent::destroyed);
-  EXPECT_FALSE(window->show());
+  EXPECT_EQ(window->show().error(), platform::kWindowClosed);
+}
+
+TEST_F(Gui, AWorkerWaitingForTheMainThreadGetsItsAnswerWhileTheLoopIsBusy) {
+  auto app = build(fixture_context(), nullptr);
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  std::vector<std::string> ran;  // main thread only
+  std::promise<void> worker_waits;
+  auto waits = worker_waits.get_future();
+  // Queued first: work that keeps the main thread busy from before the worker
+  // starts waiting until after.
+  std::thread([&] {
+    (void)app->run_on_main_thread([&] {
+      waits.wait();
+      std::this_thread::sleep_for(50ms);
+      ran.push_back("busy");
+    });
+  }).join();
+  auto answer = std::async(std::launch::async, [&] {
+    worker_waits.set_value();
+    return platform::wait_on_main_thread(*app, [&] {
+      ran.push_back("dialog");
+      return app->find_window("main")->is_visible().value_or(false);
+    });
+  });
+  ASSERT_TRUE(pump_until([&] { return answer.wait_for(0ms) == std::future_status::ready; }, kWait));
+  const auto visible = answer.get();
+  ASSERT_TRUE(visible) << visible.error();
+  EXPECT_TRUE(*visible) << "the work ran where window operations work";
+  EXPECT_EQ(ran, (std::vector<std::string>{"busy", "dialog"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include "kelm/builtin_package.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/config.hpp"
 #include "src/stack_thread.hpp"
@@ -68,6 +69,11 @@ TEST_F(Start, ContextCarriesTheMainWindowPolicyAndAccessTables) {
                                                   "img-src", "font-src", "connect-src"}));
   ASSERT_NE(context.assets, nullptr);
   EXPECT_FALSE(context.assets->script_hashes.empty());
+  // The built-in package is served from the core's one copy.
+  ASSERT_EQ(context.plain_assets.size(), 1u);
+  EXPECT_EQ(context.plain_assets[0].path, "/data/events.json");
+  EXPECT_EQ(context.plain_assets[0].bytes.data(), kelm::builtin_package_text().data());
+  EXPECT_EQ(context.plain_assets[0].bytes.size(), kelm::builtin_package_text().size());
   EXPECT_EQ(context.page_routes, std::vector<std::string>{"/tray"});
   EXPECT_EQ(context.command_windows, (std::vector<std::string>{"main", "tray"}));
 }

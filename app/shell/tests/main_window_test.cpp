@@ -50,13 +50,15 @@ TEST(ShowMainWindow, RecreatesAClosedWindowAndDoesNothingWithoutAConfiguration) 
   EXPECT_TRUE(bare->built_labels().empty());
 }
 
-TEST(ShowMainWindow, ConcurrentCallsLeaveOneWindow) {
+TEST(ShowMainWindow, CallsFromOtherThreadsPostTheWorkAndLeaveOneWindow) {
   auto app = make_app();
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&] { show_main_window(app); });
   for (auto& t : threads)
     t.join();
+  EXPECT_TRUE(app->built_labels().empty()) << "nothing runs before the main thread gets to it";
+  app->drain_main();
   EXPECT_EQ(app->built_labels(), std::vector<std::string>{"main"});
   EXPECT_TRUE(app->window("main")->focused());
 }

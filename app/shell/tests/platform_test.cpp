@@ -1,16 +1,19 @@
 // The toolkit-free parts of the platform layer: managed state, the FIFO
-// mutex, the blocking call into the runtime, the responder.
+// mutex, the blocking call into the runtime, the responder, and the
+// main-thread rule over the fake shell (main-thread operations elsewhere fail,
+// the one wait for the main thread completes).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/async_mutex.hpp"
 #include "platform/command.hpp"
 #include "platform/fake/fake.hpp"
-#include "platform/state.hpp"
+#include "platform/state_registry.hpp"
 
 namespace salvek::platform {
 namespace {
@@ -84,6 +87,100 @@ TEST(Runtime, BlockOnReturnsTheTaskResultAndWaitingTasksDoNotStarveOthers) {
                      }),
             7);
   runtime.wait_idle();  // the waiting task uses the future above
+}
+
+std::shared_ptr<fake::FakeApp> app_with_window(std::string label) {
+  Context context;
+  context.config.windows.push_back({});
+  context.config.windows.back().label = std::move(label);
+  auto app = std::make_shared<fake::FakeApp>(context, std::vector<std::string>{}, nullptr);
+  EXPECT_TRUE(app->build_window(app->config().windows.back()));
+  return app;
+}
+
+// The error text of a result, or empty.
+template <class R>
+std::string error_of(const R& result) {
+  return result ? std::string() : result.error();
+}
+
+// Runs `work` on a thread of its own and gives its result once joined.
+template <class F>
+auto on_other_thread(F work) {
+  std::invoke_result_t<F> result;
+  std::thread([&] { result = work(); }).join();
+  return result;
+}
+
+TEST(MainThreadRule, MainThreadOperationsFailElsewhereAndChangeNothing) {
+  auto app = app_with_window("w");
+  auto window = app->find_window("w");
+  const auto errors = on_other_thread([&] {
+    return std::vector<std::string>{
+        error_of(window->unminimize()),
+        error_of(window->show()),
+        error_of(window->hide()),
+        error_of(window->set_focus()),
+        error_of(window->destroy()),
+        error_of(window->is_visible()),
+        error_of(window->scale_factor()),
+        error_of(window->set_position({1, 2})),
+        error_of(window->print()),
+        error_of(window->on_window_event([](WindowEvent) {})),
+        error_of(app->build_window(WindowConfig{})),
+        error_of(app->monitor_from_point(0, 0)),
+    };
+  });
+  for (const auto& error : errors)
+    EXPECT_EQ(error, kNotOnMainThread);
+  EXPECT_TRUE(app->window("w")->operations().empty());
+  EXPECT_EQ(app->find_window("w"), window) << "still open";
+
+  // On the main thread they run; on a closed window they fail as such.
+  ASSERT_TRUE(window->destroy());
+  EXPECT_EQ(error_of(window->show()), kWindowClosed);
+}
+
+TEST(MainThreadRule, WaitOnMainThreadCompletesAfterTheWorkQueuedBeforeIt) {
+  auto app = app_with_window("w");
+  std::vector<std::string> ran;  // touched on the main thread only
+  auto waited = std::async(std::launch::async, [&] {
+    // The main thread has other work first, and it takes a while.
+    EXPECT_TRUE(app->run_on_main_thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ran.push_back("busy");
+    }));
+    return wait_on_main_thread(*app, [&] {
+      ran.push_back("waited");
+      return app->find_window("w")->show().has_value() && app->is_main_thread();
+    });
+  });
+  while (app->posted() < 2)  // the busy work and the waited-for work
+    std::this_thread::yield();
+  app->drain_main();
+  const auto answer = waited.get();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(*answer) << "ran on the main thread, where window operations work";
+  EXPECT_EQ(ran, (std::vector<std::string>{"busy", "waited"}));
+
+  // On the main thread itself the work runs at once: nothing to wait for.
+  EXPECT_EQ(wait_on_main_thread(*app, [] { return 7; }), 7);
+  int counted = 0;
+  EXPECT_TRUE(wait_on_main_thread(*app, [&] { ++counted; }));
+  EXPECT_EQ(counted, 1);
+}
+
+TEST(MainThreadRule, WaitOnMainThreadEndsWhenTheMainLoopDropsTheWork) {
+  auto app = app_with_window("w");
+  auto waited = std::async(std::launch::async, [raw = app.get()] {
+    return wait_on_main_thread(*raw, [] { return 1; });
+  });
+  while (app->posted() < 1)
+    std::this_thread::yield();
+  app.reset();  // the main loop is gone, and the queued work with it
+  const auto answer = waited.get();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), kMainLoopGone);
 }
 
 TEST(Responder, AnswersOnceAndRejectsWhenDroppedUnanswered) {

@@ -6,7 +6,7 @@
 
 #include "program_fixture.hpp"
 #include "src/pending_day.hpp"
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 namespace salvek {
 namespace {

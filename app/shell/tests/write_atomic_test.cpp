@@ -82,8 +82,8 @@ TEST(WriteAtomic, FailedRenameKeepsTheOldTargetAndIsOverwrittenNextTime) {
 TEST(WriteAtomic, ReaderNeverSeesAMixture) {
   testing::TempDir dir;
   const auto target = dir.path() / "notified.json";
-  const std::string old_content(256 * 1024, 'o');
-  const std::string new_content(300 * 1024, 'n');
+  const std::string old_content(256 * 1024UL, 'o');
+  const std::string new_content(300 * 1024UL, 'n');
   ASSERT_TRUE(write_atomic(target, old_content));
 
   std::atomic<bool> stop = false;

@@ -10,109 +10,62 @@ namespace salvek::platform::fake {
 FakeWindow::FakeWindow(FakeApp& app, WindowConfig config)
     : app_(app), config_(std::move(config)), visible_(config_.visible) {}
 
-Status FakeWindow::record(const std::string& operation) {
-  if (destroyed_) return std::unexpected(std::string("the window is closed"));
-  operations_.push_back(operation);
-  return {};
+template <class F>
+auto FakeWindow::live(std::string operation, F work)
+    -> std::expected<std::invoke_result_t<F&>, std::string> {
+  return window_operation(app_.is_main_thread(), !destroyed_, [&] {
+    if (!operation.empty()) operations_.push_back(std::move(operation));
+    return work();
+  });
 }
 
 Status FakeWindow::unminimize() {
-  std::lock_guard lock(mutex_);
-  auto status = record("unminimize");
-  if (status) minimized_ = false;
-  return status;
+  return live("unminimize", [&] { minimized_ = false; });
 }
 
 Status FakeWindow::show() {
-  std::lock_guard lock(mutex_);
-  auto status = record("show");
-  if (status) visible_ = true;
-  return status;
+  return live("show", [&] { visible_ = true; });
 }
 
 Status FakeWindow::hide() {
-  std::lock_guard lock(mutex_);
-  auto status = record("hide");
-  if (status) visible_ = false;
-  return status;
+  return live("hide", [&] { visible_ = false; });
 }
 
 Status FakeWindow::set_focus() {
-  std::lock_guard lock(mutex_);
-  auto status = record("set_focus");
-  if (status) focused_ = true;
-  return status;
+  return live("set_focus", [&] { focused_ = true; });
 }
 
 Status FakeWindow::destroy() {
-  {
-    std::lock_guard lock(mutex_);
-    if (auto status = record("destroy"); !status) return status;
-    destroyed_ = true;
-  }
+  auto status = live("destroy", [&] { destroyed_ = true; });
+  if (!status) return status;
   fire(WindowEvent::destroyed);
   app_.forget(config_.label);
   return {};
 }
 
 std::expected<bool, std::string> FakeWindow::is_visible() {
-  std::lock_guard lock(mutex_);
-  if (destroyed_) return std::unexpected(std::string("the window is closed"));
-  return visible_;
+  return live({}, [&] { return visible_; });
 }
 
 std::expected<double, std::string> FakeWindow::scale_factor() {
-  std::lock_guard lock(mutex_);
-  if (destroyed_) return std::unexpected(std::string("the window is closed"));
-  return 1.0;
+  return live({}, [] { return 1.0; });
 }
 
 Status FakeWindow::set_position(PhysicalPosition position) {
-  std::lock_guard lock(mutex_);
-  auto status =
-      record("set_position " + std::to_string(position.x) + " " + std::to_string(position.y));
-  if (status) position_ = position;
-  return status;
+  return live("set_position " + std::to_string(position.x) + " " + std::to_string(position.y),
+              [&] { position_ = position; });
 }
 
 Status FakeWindow::print() {
-  std::lock_guard lock(mutex_);
-  return record("print");
+  return live("print", [] {});
 }
 
 Status FakeWindow::on_window_event(std::function<void(WindowEvent)> callback) {
-  std::lock_guard lock(mutex_);
-  if (destroyed_) return std::unexpected(std::string("the window is closed"));
-  callbacks_.push_back(std::move(callback));
-  return {};
-}
-
-std::vector<std::string> FakeWindow::operations() const {
-  std::lock_guard lock(mutex_);
-  return operations_;
-}
-
-void FakeWindow::set_minimized(bool minimized) {
-  std::lock_guard lock(mutex_);
-  minimized_ = minimized;
-}
-
-bool FakeWindow::minimized() const {
-  std::lock_guard lock(mutex_);
-  return minimized_;
-}
-
-bool FakeWindow::focused() const {
-  std::lock_guard lock(mutex_);
-  return focused_;
+  return live({}, [&] { callbacks_.push_back(std::move(callback)); });
 }
 
 void FakeWindow::fire(WindowEvent event) {
-  std::vector<std::function<void(WindowEvent)>> callbacks;
-  {
-    std::lock_guard lock(mutex_);
-    callbacks = callbacks_;
-  }
+  const auto callbacks = callbacks_;  // a callback may register another
   for (const auto& callback : callbacks)
     callback(event);
 }
@@ -155,7 +108,9 @@ std::shared_ptr<FakeWindow> FakeApp::window(std::string_view label) {
 
 std::expected<std::shared_ptr<Window>, std::string> FakeApp::build_window(
     const WindowConfig& config) {
+  if (!is_main_thread()) return std::unexpected(std::string(kNotOnMainThread));
   std::lock_guard lock(mutex_);
+  if (refuse_builds_) return std::unexpected(*refuse_builds_);
   if (windows_.contains(config.label)) {
     return std::unexpected("a window labelled " + config.label + " already exists");
   }
@@ -165,18 +120,21 @@ std::expected<std::shared_ptr<Window>, std::string> FakeApp::build_window(
   return window;
 }
 
+void FakeApp::refuse_window_builds(std::string error) {
+  std::lock_guard lock(mutex_);
+  refuse_builds_ = std::move(error);
+}
+
 void FakeApp::forget(const std::string& label) {
   std::lock_guard lock(mutex_);
   windows_.erase(label);
 }
 
 std::expected<std::optional<Monitor>, std::string> FakeApp::monitor_from_point(double x, double y) {
+  if (!is_main_thread()) return std::unexpected(std::string(kNotOnMainThread));
   std::lock_guard lock(mutex_);
   for (const auto& m : monitors_) {
-    if (x >= m.x && y >= m.y && x < m.x + static_cast<double>(m.width) &&
-        y < m.y + static_cast<double>(m.height)) {
-      return m;
-    }
+    if (contains(m, x, y)) return m;
   }
   return std::nullopt;
 }
@@ -215,6 +173,11 @@ void FakeApp::drain_main() {
     for (auto& task : tasks)
       task();
   }
+}
+
+std::size_t FakeApp::posted() const {
+  std::lock_guard lock(mutex_);
+  return posted_.size();
 }
 
 void FakeApp::exit(int code) {
@@ -284,18 +247,43 @@ void FakeApp::start_again(std::vector<std::string> args, std::string cwd) {
 
 namespace {
 
+// The fake's side of AppBuilder's order: always the first start, and a
+// FakeApp made on the calling thread, which is then its main thread.
+class FakeBackend final : public Backend {
+ public:
+  FakeBackend(std::vector<std::string> args, std::shared_ptr<BuildRecord> record)
+      : args_(std::move(args)), record_(std::move(record)) {}
+
+  InstanceRole claim_single_instance(const std::string&) override { return InstanceRole::first; }
+  void hand_over() override {}
+  std::expected<AppHandle, std::string> make_app(Context context, std::vector<Plugin>,
+                                                 CommandHandler handler) override {
+    record_->app = std::make_shared<FakeApp>(std::move(context), args_, std::move(handler));
+    return record_->app;
+  }
+  void serve_second_starts(const AppHandle&, SecondInstanceCallback callback) override {
+    record_->app->serve_second_starts(std::move(callback));
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::shared_ptr<BuildRecord> record_;
+};
+
+// Records what the program hands the builder, then builds as AppBuilder does.
 class FakeBuilder final : public Builder {
  public:
   FakeBuilder(std::vector<std::string> args, std::shared_ptr<BuildRecord> record)
-      : args_(std::move(args)), record_(std::move(record)) {}
+      : record_(record), builder_(std::make_unique<FakeBackend>(std::move(args), record)) {}
 
   void plugin(Plugin plugin) override {
     record_->calls.push_back("plugin");
-    record_->plugins.push_back(std::move(plugin));
+    record_->plugins.push_back(plugin);
+    builder_.plugin(std::move(plugin));
   }
   void command_handler(CommandHandler handler) override {
     record_->calls.push_back("command_handler");
-    handler_ = std::move(handler);
+    builder_.command_handler(std::move(handler));
   }
   void setup(SetupHook hook) override {
     record_->calls.push_back("setup");
@@ -304,27 +292,17 @@ class FakeBuilder final : public Builder {
   std::expected<AppHandle, std::string> build(Context context) override {
     record_->calls.push_back("build");
     record_->context = context;
-    auto app = std::make_shared<FakeApp>(std::move(context), args_, handler_);
-    record_->app = app;
-    for (const auto& plugin : record_->plugins) {
-      if (const auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
-        app->serve_second_starts(single->on_second_instance);
-      }
-    }
-    if (setup_) {
-      if (Status status = setup_(app); !status) return std::unexpected(status.error());
-    }
-    if (record_->fail_with) return std::unexpected(*record_->fail_with);
-    for (const auto& window : app->config().windows) {
-      if (window.create && !app->find_window(window.label)) (void)app->build_window(window);
-    }
-    return app;
+    builder_.setup([setup = setup_, fail_with = record_->fail_with](const AppHandle& app) {
+      Status status = setup ? setup(app) : Status{};
+      if (status && fail_with) return Status(std::unexpected(*fail_with));
+      return status;
+    });
+    return builder_.build(std::move(context));
   }
 
  private:
-  std::vector<std::string> args_;
   std::shared_ptr<BuildRecord> record_;
-  CommandHandler handler_;
+  AppBuilder builder_;
   SetupHook setup_;
 };
 

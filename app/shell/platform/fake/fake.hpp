@@ -1,7 +1,7 @@
 // An in-memory shell for tests of program logic: windows are records of
-// their state, events are logged, the main thread is the thread that built
-// the app (posted work waits until the test drains it), and runtime tasks run
-// on real threads.
+// their state, events are logged, the main thread is the thread that made the
+// app (posted work waits until the test drains it; window operations elsewhere
+// fail as on the GTK shell), and runtime tasks run on real threads.
 #pragma once
 
 #include <future>
@@ -10,10 +10,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "platform/builder.hpp"
+#include "platform/app_builder.hpp"
 
 namespace salvek::platform::fake {
 
@@ -35,20 +36,22 @@ class FakeWindow final : public Window {
   Status print() override;
   Status on_window_event(std::function<void(WindowEvent)> callback) override;
 
-  // For tests.
+  // For tests, on the main thread like the operations.
   const WindowConfig& config() const { return config_; }
-  std::vector<std::string> operations() const;
-  void set_minimized(bool minimized);
-  bool minimized() const;
-  bool focused() const;
+  const std::vector<std::string>& operations() const { return operations_; }
+  void set_minimized(bool minimized) { minimized_ = minimized; }
+  bool minimized() const { return minimized_; }
+  bool focused() const { return focused_; }
   void fire(WindowEvent event);
 
  private:
-  Status record(const std::string& operation);
+  // Records `operation` and runs `work`, or fails as the GTK window does: off
+  // the main thread, or once the window is closed.
+  template <class F>
+  auto live(std::string operation, F work) -> std::expected<std::invoke_result_t<F&>, std::string>;
 
   FakeApp& app_;
   const WindowConfig config_;
-  mutable std::mutex mutex_;
   bool destroyed_ = false;
   bool visible_;
   bool minimized_ = false;
@@ -109,8 +112,13 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
   std::vector<std::string> built_labels() const;
   std::optional<int> exit_code() const;
   void set_monitors(std::vector<Monitor> monitors);
-  // Runs the work posted to the main thread so far; call on the main thread.
+  // Runs the work posted to the main thread in order until none is left,
+  // work posted meanwhile included; call on the main thread.
   void drain_main();
+  // How many pieces of posted work wait for drain_main.
+  std::size_t posted() const;
+  // Makes every later build_window fail with `error`.
+  void refuse_window_builds(std::string error);
   // Calls a command as a page in `window` would, through the handler.
   std::future<Answer> invoke(std::string_view window, std::string_view command,
                              std::string args_json = "{}");
@@ -137,10 +145,12 @@ class FakeApp final : public App, public std::enable_shared_from_this<FakeApp> {
   std::vector<std::function<void()>> posted_;
   std::vector<Monitor> monitors_;
   std::optional<int> exit_code_;
+  std::optional<std::string> refuse_builds_;
   SecondInstanceCallback on_second_instance_;
 };
 
-// What the program did with the builder, in order.
+// What the program did with the builder, in order. The build itself follows
+// AppBuilder's order; the fake start is always the first one.
 struct BuildRecord {
   std::vector<std::string> calls;  // "plugin", "command_handler", "setup", "build"
   std::vector<Plugin> plugins;

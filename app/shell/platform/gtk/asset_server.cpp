@@ -59,8 +59,9 @@ std::expected<std::string, std::string> decompress(const Asset& asset) {
   return out;
 }
 
-AssetServer::AssetServer(const AssetTable& table, std::vector<std::string> page_routes)
-    : table_(table), page_routes_(std::move(page_routes)) {}
+AssetServer::AssetServer(const AssetTable& table, std::vector<std::string> page_routes,
+                         std::vector<PlainAsset> plain_assets)
+    : table_(table), page_routes_(std::move(page_routes)), plain_assets_(std::move(plain_assets)) {}
 
 const Asset* AssetServer::find(std::string_view path) const {
   const auto it = std::lower_bound(table_.assets.begin(), table_.assets.end(), path,
@@ -72,6 +73,10 @@ const Asset* AssetServer::find(std::string_view path) const {
 AssetResponse AssetServer::serve(std::string_view path) const {
   const bool is_page = path == "/" || std::ranges::find(page_routes_, path) != page_routes_.end();
   const std::string_view file = is_page ? std::string_view("/index.html") : path;
+  const auto plain = std::ranges::find(plain_assets_, file, &PlainAsset::path);
+  if (plain != plain_assets_.end()) {
+    return {200, std::string(content_type_for(file)), std::string(plain->bytes)};
+  }
   if (const Asset* asset = find(file)) {
     if (auto body = decompress(*asset)) {
       return {200, std::string(content_type_for(file)), std::move(*body)};

@@ -31,7 +31,8 @@ std::expected<std::string, std::string> decompress(const Asset& asset);
 
 class AssetServer {
  public:
-  AssetServer(const AssetTable& table, std::vector<std::string> page_routes);
+  AssetServer(const AssetTable& table, std::vector<std::string> page_routes,
+              std::vector<PlainAsset> plain_assets = {});
 
   // `path` is the request's path ("/", "/tray", "/app.js"); the query and
   // fragment are not part of it.
@@ -41,6 +42,7 @@ class AssetServer {
  private:
   const AssetTable& table_;
   std::vector<std::string> page_routes_;
+  std::vector<PlainAsset> plain_assets_;
 };
 
 }  // namespace salvek::platform::gtk

@@ -1,5 +1,6 @@
 // One owning pointer per GLib/GObject kind, so every reference taken is given
-// back exactly once.
+// back exactly once. Take a reference into its pointer on the line that makes
+// it.
 #pragma once
 
 #include <gio/gio.h>
@@ -9,45 +10,25 @@
 
 namespace salvek::platform::gtk {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
+// Gives an object back through the library's own release function.
+template <auto release>
+struct Release {
+  template <class T>
+  void operator()(T* object) const {
+    if (object) release(object);
   }
 };
+
+template <class T, auto release>
+using GPtr = std::unique_ptr<T, Release<release>>;
+
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFreeDeleter {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
-
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error) g_error_free(error);
-  }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const {
-    if (bytes) g_bytes_unref(bytes);
-  }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
-
-struct GVariantUnref {
-  void operator()(GVariant* variant) const {
-    if (variant) g_variant_unref(variant);
-  }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-
-struct GDBusNodeInfoUnref {
-  void operator()(GDBusNodeInfo* info) const {
-    if (info) g_dbus_node_info_unref(info);
-  }
-};
-using GDBusNodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoUnref>;
+using GObjectPtr = GPtr<T, g_object_unref>;
+using GCharPtr = GPtr<char, g_free>;
+using GErrorPtr = GPtr<GError, g_error_free>;
+using GBytesPtr = GPtr<GBytes, g_bytes_unref>;
+using GVariantPtr = GPtr<GVariant, g_variant_unref>;
+using GSourcePtr = GPtr<GSource, g_source_unref>;
+using GDBusNodeInfoPtr = GPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
 
 }  // namespace salvek::platform::gtk

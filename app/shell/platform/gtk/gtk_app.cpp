@@ -19,7 +19,7 @@ GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugi
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       bridge_script_(std::move(bridge_script)),
-      server_(*context_.assets, context_.page_routes),
+      server_(*context_.assets, context_.page_routes, context_.plain_assets),
       policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
       web_context_(webkit_web_context_new()) {
   register_asset_scheme(*this);
@@ -52,17 +52,16 @@ std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
 
 std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
     const WindowConfig& config) {
-  return main_.call([&]() -> std::expected<std::shared_ptr<Window>, std::string> {
-    // Builds run one at a time on the main thread, so this check and the
-    // insertion below cannot be split by another build of the same label.
-    if (find_web_window(config.label)) {
-      return std::unexpected("a window labelled " + config.label + " already exists");
-    }
-    auto window = WebWindow::create(*this, config);
-    std::lock_guard lock(windows_mutex_);
-    windows_.emplace(config.label, window);
-    return window;
-  });
+  if (!main_.is_current()) return std::unexpected(std::string(kNotOnMainThread));
+  // Builds run on the main thread only, so this check and the insertion
+  // below cannot be split by another build of the same label.
+  if (find_web_window(config.label)) {
+    return std::unexpected("a window labelled " + config.label + " already exists");
+  }
+  auto window = WebWindow::create(*this, config);
+  std::lock_guard lock(windows_mutex_);
+  windows_.emplace(config.label, window);
+  return window;
 }
 
 void GtkApp::forget_window(const std::string& label) {
@@ -92,24 +91,19 @@ void GtkApp::serve_second_starts(std::unique_ptr<SingleInstance> service,
 }
 
 std::expected<std::optional<Monitor>, std::string> GtkApp::monitor_from_point(double x, double y) {
-  return main_.call([x, y]() -> std::expected<std::optional<Monitor>, std::string> {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return std::unexpected(std::string("no display"));
-    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-      GdkRectangle area;
-      gdk_monitor_get_geometry(monitor, &area);
-      const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-      const Monitor m{area.x * scale, area.y * scale,
-                      static_cast<std::uint32_t>(area.width * scale),
-                      static_cast<std::uint32_t>(area.height * scale)};
-      if (x >= m.x && y >= m.y && x < m.x + static_cast<double>(m.width) &&
-          y < m.y + static_cast<double>(m.height)) {
-        return m;
-      }
-    }
-    return std::nullopt;
-  });
+  if (!main_.is_current()) return std::unexpected(std::string(kNotOnMainThread));
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::unexpected(std::string("no display"));
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    const Monitor m{area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
+                    static_cast<std::uint32_t>(area.height * scale)};
+    if (contains(m, x, y)) return m;
+  }
+  return std::nullopt;
 }
 
 void GtkApp::deliver(std::string_view label, std::string_view event,

@@ -1,22 +1,21 @@
 #include "platform/gtk/main_thread.hpp"
 
-#include <glib.h>
+#include "platform/gtk/glib_ptr.hpp"
 
 namespace salvek::platform::gtk {
 
 void MainThread::post(std::function<void()> task) const {
-  auto* heap = new std::function<void()>(std::move(task));
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  using Task = std::function<void()>;
+  GSourcePtr source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
   g_source_set_callback(
-      source,
+      source.get(),
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        (*static_cast<Task*>(data))();
         return G_SOURCE_REMOVE;
       },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
+      new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+  g_source_attach(source.get(), g_main_context_default());
 }
 
 }  // namespace salvek::platform::gtk

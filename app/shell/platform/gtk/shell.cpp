@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/app_builder.hpp"
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gtk_app.hpp"
@@ -14,36 +15,26 @@
 namespace salvek::platform::gtk {
 namespace {
 
-class GtkBuilder final : public Builder {
+// What the GTK shell adds to the start order of AppBuilder: the bus service
+// for the single-instance rule, GTK's initialisation, and a GtkApp.
+class GtkBackend final : public Backend {
  public:
-  explicit GtkBuilder(std::vector<std::string> args) : args_(std::move(args)) {}
+  explicit GtkBackend(std::vector<std::string> args) : args_(std::move(args)) {}
 
-  void plugin(Plugin plugin) override { plugins_.push_back(std::move(plugin)); }
-  void command_handler(CommandHandler handler) override { handler_ = std::move(handler); }
-  void setup(SetupHook hook) override { setup_ = std::move(hook); }
+  InstanceRole claim_single_instance(const std::string& identifier) override {
+    single_instance_ = std::make_unique<SingleInstance>(identifier);
+    const InstanceRole role = single_instance_->claim();
+    if (role == InstanceRole::alone) single_instance_.reset();
+    return role;
+  }
 
-  std::expected<AppHandle, std::string> build(Context context) override {
+  void hand_over() override {
+    (void)single_instance_->hand_over(valid_texts(args_), current_folder());
+  }
+
+  std::expected<AppHandle, std::string> make_app(Context context, std::vector<Plugin> plugins,
+                                                 CommandHandler handler) override {
     if (!context.assets) return std::unexpected(std::string("no asset table"));
-    // The single-instance rule comes first, before the display is opened: a
-    // later start hands its arguments to the first one and ends here.
-    std::unique_ptr<SingleInstance> single_instance;
-    SecondInstanceCallback on_second_instance;
-    for (const auto& plugin : plugins_) {
-      const auto* single = std::get_if<SingleInstancePlugin>(&plugin);
-      if (!single || single_instance) continue;
-      single_instance = std::make_unique<SingleInstance>(context.config.identifier);
-      switch (single_instance->claim()) {
-        case SingleInstance::Role::second:
-          (void)single_instance->hand_over(valid_texts(args_), current_folder());
-          std::exit(0);
-        case SingleInstance::Role::alone:
-          single_instance.reset();
-          break;
-        case SingleInstance::Role::first:
-          on_second_instance = single->on_second_instance;
-          break;
-      }
-    }
     if (!gtk_init_check(nullptr, nullptr)) {
       return std::unexpected(std::string("cannot open the display"));
     }
@@ -58,36 +49,26 @@ class GtkBuilder final : public Builder {
     const auto* script = bridge_assets.assets.empty() ? nullptr : &bridge_assets.assets.front();
     auto bridge = script ? decompress(*script) : std::unexpected(std::string("no bridge script"));
     if (!bridge) return std::unexpected(bridge.error());
+    return std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
+                                    std::move(handler), std::move(*bridge));
+  }
 
-    auto app = std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins_),
-                                        std::move(handler_), std::move(*bridge));
-    if (single_instance) {
-      app->serve_second_starts(std::move(single_instance), std::move(on_second_instance));
-    }
-    // The other plug-ins need nothing at start-up yet; their native sides
-    // arrive as managed state when their features are built, in registration
-    // order.
-    if (setup_) {
-      if (Status status = setup_(app); !status) return std::unexpected(status.error());
-    }
-    for (const auto& window : app->config().windows) {
-      if (!window.create || app->find_window(window.label)) continue;
-      if (auto built = app->build_window(window); !built) return std::unexpected(built.error());
-    }
-    return app;
+  void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {
+    static_cast<GtkApp&>(*app).serve_second_starts(std::move(single_instance_),
+                                                   std::move(callback));
   }
 
  private:
   std::vector<std::string> args_;
-  std::vector<Plugin> plugins_;
-  CommandHandler handler_;
-  SetupHook setup_;
+  std::unique_ptr<SingleInstance> single_instance_;  // from the claim until served
 };
 
 class GtkShell final : public Shell {
  public:
   explicit GtkShell(std::vector<std::string> args) : args_(std::move(args)) {}
-  std::unique_ptr<Builder> builder() override { return std::make_unique<GtkBuilder>(args_); }
+  std::unique_ptr<Builder> builder() override {
+    return std::make_unique<AppBuilder>(std::make_unique<GtkBackend>(args_));
+  }
 
  private:
   std::vector<std::string> args_;

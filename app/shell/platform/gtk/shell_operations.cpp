@@ -64,7 +64,7 @@ bool events(GtkApp& app, WebWindow& from, std::string_view operation, const Comm
 
 bool window(WebWindow& from, std::string_view operation, Responder& r) {
   GtkWindow* w = from.gtk_window();
-  if (!w) return r.reject("the window is closed"), true;
+  if (!w) return r.reject(kWindowClosed), true;
   if (operation == "title") return r.resolve(json_string(title_of(w))), true;
   if (operation == "scale_factor") {
     return r.resolve(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(w)))), true;

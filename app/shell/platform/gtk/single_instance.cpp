@@ -153,13 +153,14 @@ void SingleInstance::on_method_call(GDBusConnection*, const char*, const char*,
     return;
   }
   std::vector<std::string> args;
-  GVariantIter* iter = nullptr;
-  const char* cwd = nullptr;
-  g_variant_get(parameters, "(as&s)", &iter, &cwd);
+  GVariantPtr list(g_variant_get_child_value(parameters, 0));
+  GVariantIter iter;  // over `list`, which it does not own
+  g_variant_iter_init(&iter, list.get());
   const char* arg = nullptr;
-  while (g_variant_iter_next(iter, "&s", &arg))
+  while (g_variant_iter_next(&iter, "&s", &arg))
     args.emplace_back(arg);
-  g_variant_iter_free(iter);
+  const char* cwd = nullptr;
+  g_variant_get_child(parameters, 1, "&s", &cwd);
   std::string folder(cwd);
   // Answered first: the second start need not wait for the window work.
   g_dbus_method_invocation_return_value(invocation, nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/plugins.hpp"
 #include "platform/status.hpp"
 
 namespace salvek::platform::gtk {
@@ -31,7 +32,7 @@ std::string single_instance_path(const std::string& identifier);
 
 class SingleInstance {
  public:
-  enum class Role { first, second, alone };
+  using Role = InstanceRole;
   using Sink = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
   explicit SingleInstance(std::string identifier);

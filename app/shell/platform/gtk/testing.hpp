@@ -1,5 +1,6 @@
 // Helpers for tests and measurements that drive the GTK shell from its main
-// thread without entering the never-returning main loop.
+// thread without entering the never-returning main loop. Built only into the
+// test-only target salvek_platform_gtk_testing, never into the program.
 #pragma once
 
 #include <chrono>

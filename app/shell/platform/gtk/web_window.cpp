@@ -11,31 +11,21 @@
 namespace salvek::platform::gtk {
 namespace {
 
-constexpr std::string_view kClosed = "the window is closed";
 constexpr const char* kChannel = "salvek";  // window.webkit.messageHandlers.salvek
+
+using ScriptReplyPtr = GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using UserScriptPtr = GPtr<WebKitUserScript, webkit_user_script_unref>;
 
 // Replies to one page message. Made, answered and dropped on the main thread.
 struct PendingReply {
-  PendingReply(WebKitScriptMessageReply* message_reply, JSCContext* reply_context,
-               std::uint64_t message_id)
-      : reply(webkit_script_message_reply_ref(message_reply)),
-        context(JSC_CONTEXT(g_object_ref(reply_context))),
-        id(message_id) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;  // the app's (the message's own ends with the signal)
+  ScriptReplyPtr reply;
+  GObjectPtr<JSCContext> context;  // the app's (the message's own ends with the signal)
   std::uint64_t id;
 
   void answer(bool ok, std::string_view payload) const {
     const std::string text = answer_json(id, ok, payload);
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 };
 
@@ -55,11 +45,10 @@ std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& co
                                                                          nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::salvek", G_CALLBACK(on_message),
                    self.get());
-  WebKitUserScript* script =
+  UserScriptPtr script(
       webkit_user_script_new(app.bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                             "user-content-manager", manager, nullptr));
@@ -97,97 +86,67 @@ std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& co
 }
 
 template <class F>
-auto WebWindow::on_main(F work) {
-  return main_.call([self = shared_from_this(), work = std::move(work)]() { return work(*self); });
+auto WebWindow::live(F work) -> std::expected<std::invoke_result_t<F&>, std::string> {
+  return window_operation(main_.is_current(), window_ != nullptr, work);
 }
 
 Status WebWindow::unminimize() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    gtk_window_deiconify(self.gtk_window());
-    return {};
-  });
+  return live([&] { gtk_window_deiconify(gtk_window()); });
 }
 
 Status WebWindow::show() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    gtk_widget_show(self.window_);
-    return {};
-  });
+  return live([&] { gtk_widget_show(window_); });
 }
 
 Status WebWindow::hide() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    gtk_widget_hide(self.window_);
-    return {};
-  });
+  return live([&] { gtk_widget_hide(window_); });
 }
 
 Status WebWindow::set_focus() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    gtk_window_present(self.gtk_window());
-    return {};
-  });
+  return live([&] { gtk_window_present(gtk_window()); });
 }
 
 Status WebWindow::destroy() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    gtk_widget_destroy(self.window_);  // on_destroy clears the pointers
-    return {};
-  });
+  return live([&] { gtk_widget_destroy(window_); });  // on_destroy clears the pointers
 }
 
 std::expected<bool, std::string> WebWindow::is_visible() {
-  return on_main([](WebWindow& self) -> std::expected<bool, std::string> {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    return gtk_widget_get_visible(self.window_) != FALSE;
-  });
+  return live([&] { return gtk_widget_get_visible(window_) != FALSE; });
 }
 
 std::expected<double, std::string> WebWindow::scale_factor() {
-  return on_main([](WebWindow& self) -> std::expected<double, std::string> {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    return static_cast<double>(gtk_widget_get_scale_factor(self.window_));
-  });
+  return live([&] { return static_cast<double>(gtk_widget_get_scale_factor(window_)); });
 }
 
 Status WebWindow::set_position(PhysicalPosition position) {
-  return on_main([position](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
+  return live([&] {
     // GTK 3 places windows in logical pixels.
-    const int scale = std::max(1, gtk_widget_get_scale_factor(self.window_));
-    gtk_window_move(self.gtk_window(), position.x / scale, position.y / scale);
-    return {};
+    const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+    gtk_window_move(gtk_window(), position.x / scale, position.y / scale);
   });
 }
 
 Status WebWindow::print() {
-  return on_main([](WebWindow& self) -> Status {
-    if (!self.view_) return std::unexpected(std::string(kClosed));
-    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(self.view_));
-    std::string failure;
+  // The dialog runs a loop of its own and returns when it is closed.
+  const auto failure = live([&] {
+    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view_));
+    std::string failed;
     g_signal_connect(operation.get(), "failed",
                      G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer out) {
                        *static_cast<std::string*>(out) = error->message;
                      }),
-                     &failure);
+                     &failed);
     webkit_print_operation_run_dialog(operation.get(), nullptr);
-    g_signal_handlers_disconnect_by_data(operation.get(), &failure);
-    if (!failure.empty()) return std::unexpected(failure);
-    return {};
+    g_signal_handlers_disconnect_by_data(operation.get(), &failed);
+    return failed;
   });
+  if (!failure) return std::unexpected(failure.error());
+  if (!failure->empty()) return std::unexpected(*failure);
+  return {};
 }
 
 Status WebWindow::on_window_event(std::function<void(WindowEvent)> callback) {
-  return on_main([callback = std::move(callback)](WebWindow& self) -> Status {
-    if (!self.window_) return std::unexpected(std::string(kClosed));
-    self.callbacks_.push_back(callback);
-    return {};
-  });
+  return live([&] { callbacks_.push_back(std::move(callback)); });
 }
 
 void WebWindow::deliver(std::string_view event, std::string_view payload_json) {
@@ -272,7 +231,9 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                       : std::unexpected(std::string("invalid bridge message: not a string"));
   if (envelope) id = envelope->id;
 
-  auto pending = std::make_shared<PendingReply>(reply, self->app_.reply_context(), id);
+  auto pending = std::make_shared<PendingReply>(
+      ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
+      GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(self->app_.reply_context()))), id);
   const MainThread main = self->main_;
   Responder responder([pending, main](bool ok, std::string payload) mutable {
     // Answer and drop the reply on the main thread, whoever answers.

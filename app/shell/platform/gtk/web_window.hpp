@@ -1,12 +1,13 @@
 // A toplevel GTK window holding one web view that shows a page of the
-// embedded assets. Public operations may be called from any thread and run on
-// the main thread; the widget pointers are touched only there.
+// embedded assets. Its operations run on the main thread only (window.hpp);
+// the widget pointers are touched only there.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/context.hpp"
@@ -48,18 +49,21 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
  private:
   WebWindow(GtkApp& app, std::string label);
 
+  // Runs `work` on the live widgets, or fails: off the main thread, or once
+  // the window is closed.
   template <class F>
-  auto on_main(F work);
+  auto live(F work) -> std::expected<std::invoke_result_t<F&>, std::string>;
 
-  static void on_destroy(GtkWidget* widget, gpointer self);
-  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  // Signal handlers; `data` is the WebWindow.
+  static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
+                                   WebKitPolicyDecisionType type, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
-                             WebKitScriptMessageReply* reply, gpointer self);
+                             WebKitScriptMessageReply* reply, gpointer data);
   void fire(WindowEvent event);
 
   GtkApp& app_;

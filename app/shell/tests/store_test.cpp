@@ -1,6 +1,6 @@
 // The managed store: snapshots, changes saved under the lock, saves that
 // fail or are skipped, and the fatal lookups and failed holders.
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/state.hpp"
+#include "src/store.hpp"
 
 #include "src/write_atomic.hpp"
 
