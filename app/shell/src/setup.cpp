@@ -6,8 +6,13 @@
 #include <string>
 #include <system_error>
 
+#include "kelm/builtin_package.hpp"
+#include "src/background_thread.hpp"
 #include "src/data_dir.hpp"
+#include "src/ledger.hpp"
 #include "src/main_window.hpp"
+#include "src/notification_pass.hpp"
+#include "src/notifier.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
 
@@ -42,7 +47,13 @@ platform::Status setup(const platform::AppHandle& app) {
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // TODO(notifier): register the Notifier, then start its thread and the package-check thread.
+  // TODO(packages): the installed package's "events.json" from read_package_file, else the built-in
+  // text
+  std::string package_text(kelm::builtin_package_text());
+  platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
+                                       snapshot_shell_state(*app)));
+  spawn_background_thread([app] { notifier_loop(app); });
+  // TODO(packages): start the package-check thread
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

@@ -6,6 +6,7 @@
 
 #include "kelm/query.hpp"
 #include "notifier_fixture.hpp"
+#include "platform/fake/fake.hpp"
 
 namespace salvek {
 namespace {
@@ -294,6 +295,26 @@ TEST_F(NotificationPass, OverlappingPassesShowEachNotificationOnce) {
     pass.join();
   EXPECT_EQ(desktop().shown().size(), 2u);
   EXPECT_EQ(parse_ledger(*ledger_bytes()).size(), 2u);
+}
+
+TEST(NotifierLoop, WaitsBeforeEveryPassWithTheAppsNotifierAndService) {
+  testing::TempDir folder;
+  auto app = std::make_shared<platform::fake::FakeApp>(platform::Context{},
+                                                       std::vector<std::string>{}, nullptr);
+  auto desktop = std::make_shared<platform::fake::FakeNotifications>();
+  platform::manage<platform::Notifications>(*app, desktop);
+  platform::manage(
+      *app, make_notifier(std::string(testing::kFixturePackage), folder.path() / "notified.json",
+                          saved_with(kinds(true, false, false)), [] {
+                            return LocalTime{kEve, at(20, 0)};
+                          }));
+  std::vector<int> calls_before_wait;
+  notifier_loop(app, [&] {
+    calls_before_wait.push_back(desktop->calls());
+    return calls_before_wait.size() < 4;
+  });
+  // Three passes, the first after a wait; only the first had something new.
+  EXPECT_EQ(calls_before_wait, (std::vector<int>{0, 1, 1, 1}));
 }
 
 }  // namespace

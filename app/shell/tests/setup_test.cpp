@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelm/builtin_package.hpp"
 #include "program_fixture.hpp"
+#include "src/notifier.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
 
@@ -16,8 +18,10 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
+  // The notification service comes with the shell's plug-in, before setup.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::Store", "salvek::PendingDay"}));
+            (std::vector<std::string_view>{"salvek::platform::Notifications", "salvek::Store",
+                                           "salvek::PendingDay", "salvek::Notifier"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());
@@ -83,6 +87,31 @@ TEST_F(SetupHook, ASecondStartShowsTheWindowUnlessItPassesHiddenWhateverThePrefe
   app->start_again({"salvek"});
   ASSERT_NE(app->window("main"), nullptr);
   EXPECT_TRUE(app->window("main")->focused());
+}
+
+TEST_F(SetupHook, NotifierStartsFromTheBuiltInPackageTheSavedPreferencesAndTheLedger) {
+  save(R"({"notifications":{"holidays":true,"holidayTime":"19:30","festivals":false,)"
+       R"("locale":"fa"},"personal":[["p1","Call","jalali",1,1,1404,"once",true,"09:00"]]})");
+  std::ofstream(folder() / "notified.json") << R"(["h:a@1","f:b@2"])";
+  auto app = launch();
+  Notifier& notifier = notifier_state(*app);
+  EXPECT_EQ(notifier.ledger_path, folder() / "notified.json");
+  EXPECT_EQ(*notifier.ledger.lock(), (Ledger{"h:a@1", "f:b@2"}));
+  EXPECT_EQ(*notifier.prefs.lock(), snapshot_shell_state(*app).notifications);
+  EXPECT_EQ(*notifier.personal.lock(), snapshot_shell_state(*app).personal);
+  EXPECT_EQ(notifier.source.lock()->text, kelm::builtin_package_text());
+  // No saved sources: the package's default selection.
+  EXPECT_FALSE(notifier.source.lock()->choice);
+  EXPECT_EQ(*current_events(notifier), kelm::load_builtin_events());
+}
+
+TEST_F(SetupHook, SavedEmptySourcesChooseNoneButThePicks) {
+  save(R"({"groups":[],"picks":["nowruz"]})");
+  auto app = launch();
+  auto expected = kelm::load_builtin_events();
+  kelm::build_selection(expected, kelm::Selection{{}, {"nowruz"}});
+  EXPECT_EQ(*current_events(notifier_state(*app)), expected);
+  EXPECT_EQ(notifier_state(*app).source.lock()->choice, (kelm::Selection{{}, {"nowruz"}}));
 }
 
 TEST_F(SetupHook, ASecondRegistrationOfAStateTypeKeepsTheFirst) {

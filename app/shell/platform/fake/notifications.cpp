@@ -8,8 +8,9 @@ namespace salvek::platform::fake {
 Status FakeNotifications::show(std::string_view title, std::string_view body) {
   std::chrono::milliseconds wait;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     ++calls_;
+    released_.wait(lock, [&] { return !held_; });
     wait = delay_;
   }
   // Outside the lock, so a slow show does not hold up the test's queries.
@@ -38,6 +39,19 @@ void FakeNotifications::refuse(bool refusing) {
 void FakeNotifications::delay(std::chrono::milliseconds each) {
   std::lock_guard lock(mutex_);
   delay_ = each;
+}
+
+void FakeNotifications::hold() {
+  std::lock_guard lock(mutex_);
+  held_ = true;
+}
+
+void FakeNotifications::release() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
 }
 
 }  // namespace salvek::platform::fake

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,9 +30,14 @@ class FakeNotifications final : public Notifications {
   int calls() const;
   void refuse(bool refusing);
   void delay(std::chrono::milliseconds each);
+  // While held, every call waits (as a hung server keeps its callers).
+  void hold();
+  void release();
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
   std::vector<Shown> shown_;
   int calls_ = 0;
   bool refusing_ = false;
