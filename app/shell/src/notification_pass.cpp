@@ -207,12 +207,15 @@ void notifier_tick(Notifier& notifier, platform::App& app) {
   }
 }
 
-void notifier_loop(const platform::AppHandle& app, const std::function<bool()>& wait) {
-  while (wait())
-    notifier_tick(notifier_state(*app), *app);
+void notifier_loop(const std::weak_ptr<platform::App>& app, const std::function<bool()>& wait) {
+  while (wait()) {
+    const platform::AppHandle handle = app.lock();
+    if (!handle) return;
+    notifier_tick(notifier_state(*handle), *handle);
+  }
 }
 
-void notifier_loop(const platform::AppHandle& app) {
+void notifier_loop(const std::weak_ptr<platform::App>& app) {
   notifier_loop(app, [] {
     std::this_thread::sleep_for(kNotifierPeriod);
     return true;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,12 @@ void notifier_tick(Notifier& notifier, platform::App& app);
 
 inline constexpr std::chrono::seconds kNotifierPeriod{30};
 
-// The notifier thread's body: `wait`, then a pass, for as long as `wait`
-// answers true.
-void notifier_loop(const platform::AppHandle& app, const std::function<bool()>& wait);
-// Waits `kNotifierPeriod` before every pass, for as long as the process runs.
-void notifier_loop(const platform::AppHandle& app);
+// The notifier thread's body: `wait`, then a pass with the application's
+// notifier and notification service, for as long as `wait` answers true and
+// the application exists. It holds the application only during a pass, so
+// a test's application can go; the program's lives until the process ends.
+void notifier_loop(const std::weak_ptr<platform::App>& app, const std::function<bool()>& wait);
+// Waits `kNotifierPeriod` before every pass.
+void notifier_loop(const std::weak_ptr<platform::App>& app);
 
 }  // namespace salvek

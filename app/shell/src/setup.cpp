@@ -52,7 +52,7 @@ platform::Status setup(const platform::AppHandle& app) {
   std::string package_text(kelm::builtin_package_text());
   platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
                                        snapshot_shell_state(*app)));
-  spawn_background_thread([app] { notifier_loop(app); });
+  spawn_background_thread([app = std::weak_ptr<platform::App>(app)] { notifier_loop(app); });
   // TODO(packages): start the package-check thread
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {

@@ -315,6 +315,13 @@ TEST(NotifierLoop, WaitsBeforeEveryPassWithTheAppsNotifierAndService) {
   });
   // Three passes, the first after a wait; only the first had something new.
   EXPECT_EQ(calls_before_wait, (std::vector<int>{0, 1, 1, 1}));
+
+  // Once the application is gone the loop ends.
+  const std::weak_ptr<platform::App> gone = app;
+  app.reset();
+  int waits = 0;
+  notifier_loop(gone, [&] { return ++waits < 10; });
+  EXPECT_EQ(waits, 1);
 }
 
 }  // namespace
