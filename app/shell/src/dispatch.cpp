@@ -177,10 +177,11 @@ void answer(platform::Responder& responder, Answer result) {
 void settle(const AppHandle& app, platform::Responder& responder, Outcome outcome) {
   if (auto* result = std::get_if<Answer>(&outcome)) return answer(responder, std::move(*result));
   auto notifier = std::get<PassBeforeAnswer>(std::move(outcome));
-  if (!notifier) return responder.resolve(kNull);
+  auto desktop = platform::try_state<platform::Notifications>(*app);
+  if (!notifier || !desktop) return responder.resolve(kNull);
   auto waiting = std::make_shared<platform::Responder>(std::move(responder));
-  auto spawned = app->runtime().spawn([app, notifier, waiting] {
-    notifier_tick(*notifier, *app);
+  auto spawned = app->runtime().spawn([notifier, desktop, waiting] {
+    notifier_tick(*notifier, *desktop);
     waiting->resolve(kNull);
   });
   // The change is made either way; the notifier thread's next pass shows
