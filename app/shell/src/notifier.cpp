@@ -3,8 +3,6 @@
 #include <ctime>
 #include <utility>
 
-#include <time.h>
-
 namespace salvek {
 namespace {
 
