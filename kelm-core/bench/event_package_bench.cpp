@@ -185,9 +185,7 @@ void BM_ReadEventSetStreaming(benchmark::State& state) {
   for (auto _ : state) {
     auto set = kelm::json::read_document<kelm::EventSet>(
         package(),
-        [](kelm::json::Value& value, kelm::EventSet& out) {
-          return kelm::read_value(value, out);
-        },
+        [](kelm::json::Value& value, kelm::EventSet& out) { return kelm::read_value(value, out); },
         kelm::json::detail::Pass::StreamingOnly);
     if (!set) std::abort();
     benchmark::DoNotOptimize(set);

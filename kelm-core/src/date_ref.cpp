@@ -13,6 +13,7 @@ using json::required;
 
 constexpr std::array<std::string_view, 2> kCalendarNames = {"jalali", "gregorian"};
 
+// clang-format off
 constexpr auto kYearRef = json::record<YearRef>("struct YearRef",
                                                 field<&YearRef::calendar>("calendar", required),
                                                 field<&YearRef::year>("year", required));
@@ -22,6 +23,7 @@ constexpr auto kDateRef = json::record<DateRef>("struct DateRef",
                                                 field<&DateRef::year>("year", required),
                                                 field<&DateRef::month>("month", required),
                                                 field<&DateRef::day>("day", required));
+// clang-format on
 
 }  // namespace
 

@@ -11,15 +11,20 @@ using json::field;
 using json::required;
 using json::Value;
 
-constexpr auto kTitles = json::record<Titles>("struct Titles", field<&Titles::fa>("fa"),
+// clang-format off
+constexpr auto kTitles = json::record<Titles>("struct Titles",
+                                              field<&Titles::fa>("fa"),
                                               field<&Titles::en>("en"));
 
-constexpr auto kDisplay =
-    json::record<Display>("struct Display", field<&Display::key>("key"),
-                          field<&Display::category>("category"), field<&Display::title>("title"));
+constexpr auto kDisplay = json::record<Display>("struct Display",
+                                                field<&Display::key>("key"),
+                                                field<&Display::category>("category"),
+                                                field<&Display::title>("title"));
 
-constexpr auto kDisplayPackage = json::record<DisplayPackage>(
-    "struct DisplayPackage", field<&DisplayPackage::events>("events", required));
+constexpr auto kDisplayPackage =
+    json::record<DisplayPackage>("struct DisplayPackage",
+                                 field<&DisplayPackage::events>("events", required));
+// clang-format on
 
 }  // namespace
 

@@ -58,13 +58,16 @@ Status read_day_off(Value& value, DayOff& out) {
   return std::unexpected(value.fail(std::string(kDayOffMismatch)));
 }
 
-constexpr auto kMember = json::record<Member>(
-    "struct Member", field<&Member::event>("event", required),
-    field<&Member::day_off, read_day_off>("day_off"), field<&Member::substitute>("substitute"),
-    field<&Member::level>("level"));
+// clang-format off
+constexpr auto kMember = json::record<Member>("struct Member",
+                                              field<&Member::event>("event", required),
+                                              field<&Member::day_off, read_day_off>("day_off"),
+                                              field<&Member::substitute>("substitute"),
+                                              field<&Member::level>("level"));
 
-constexpr auto kGroupDef = json::record<GroupDef>(
-    "struct GroupDef", field<&GroupDef::key>("key", required), field<&GroupDef::events>("events"));
+constexpr auto kGroupDef = json::record<GroupDef>("struct GroupDef",
+                                                  field<&GroupDef::key>("key", required),
+                                                  field<&GroupDef::events>("events"));
 
 constexpr auto kOverride = json::record<Override>("struct Override",
                                                   field<&Override::event>("event", required),
@@ -84,6 +87,7 @@ constexpr auto kEventSet = json::record<EventSet>("struct EventSet",
                                                   field<&EventSet::events>("events", required),
                                                   field<&EventSet::overrides>("overrides"),
                                                   field<&EventSet::groups>("groups"));
+// clang-format on
 
 }  // namespace
 

@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 4> kFeastNames = {"annunciation", "st_jos
 constexpr std::array<std::string_view, 6> kHebrewShiftNames = {
     "shoah", "independence", "memorial", "sabbath_postponed", "thursday_before", "selichot"};
 
+// clang-format off
 constexpr auto kAnchor = json::record<Anchor>("struct Anchor",
                                               field<&Anchor::calendar>("calendar", required),
                                               field<&Anchor::month>("month", required),
@@ -31,11 +32,13 @@ constexpr auto kAnchor = json::record<Anchor>("struct Anchor",
 constexpr auto kMonthDay = json::record<MonthDay>("struct MonthDay",
                                                   field<&MonthDay::month>("month", required),
                                                   field<&MonthDay::day>("day", required));
+// clang-format on
 
 // The record of each kind: the entries of the rule object other than "kind".
 template <class Kind>
 constexpr auto kind_record = nullptr;
 
+// clang-format off
 template <>
 constexpr auto kind_record<Rule::Fixed> =
     json::record<Rule::Fixed>("struct variant Rule::Fixed",
@@ -95,23 +98,27 @@ constexpr auto kind_record<Rule::Hebrew> =
                                field<&Rule::Hebrew::adar_i>("adar_i"));
 
 template <>
-constexpr auto kind_record<Rule::RoshChodesh> = json::record<Rule::RoshChodesh>(
-    "struct variant Rule::RoshChodesh", field<&Rule::RoshChodesh::month>("month"),
-    field<&Rule::RoshChodesh::first_day_only>("first_day_only"));
+constexpr auto kind_record<Rule::RoshChodesh> =
+    json::record<Rule::RoshChodesh>("struct variant Rule::RoshChodesh",
+                                    field<&Rule::RoshChodesh::month>("month"),
+                                    field<&Rule::RoshChodesh::first_day_only>("first_day_only"));
 
 template <>
 constexpr auto kind_record<Rule::Badi> =
     json::record<Rule::Badi>("struct variant Rule::Badi",
                              field<&Rule::Badi::month>("month", required),
-                             field<&Rule::Badi::day>("day"), field<&Rule::Badi::days>("days"));
+                             field<&Rule::Badi::day>("day"),
+                             field<&Rule::Badi::days>("days"));
 
 template <>
-constexpr auto kind_record<Rule::BadiTwin> = json::record<Rule::BadiTwin>(
-    "struct variant Rule::BadiTwin", field<&Rule::BadiTwin::day>("day", required));
+constexpr auto kind_record<Rule::BadiTwin> =
+    json::record<Rule::BadiTwin>("struct variant Rule::BadiTwin",
+                                 field<&Rule::BadiTwin::day>("day", required));
 
 template <>
-constexpr auto kind_record<Rule::BadiMonths> = json::record<Rule::BadiMonths>(
-    "struct variant Rule::BadiMonths", field<&Rule::BadiMonths::day>("day"));
+constexpr auto kind_record<Rule::BadiMonths> =
+    json::record<Rule::BadiMonths>("struct variant Rule::BadiMonths",
+                                   field<&Rule::BadiMonths::day>("day"));
 
 template <>
 constexpr auto kind_record<Rule::Cycle> =
@@ -153,12 +160,15 @@ constexpr auto kind_record<Rule::JapanEquinox> =
                                      field<&Rule::JapanEquinox::days>("days"));
 
 template <>
-constexpr auto kind_record<Rule::Catholic> = json::record<Rule::Catholic>(
-    "struct variant Rule::Catholic", field<&Rule::Catholic::feast>("feast", required));
+constexpr auto kind_record<Rule::Catholic> =
+    json::record<Rule::Catholic>("struct variant Rule::Catholic",
+                                 field<&Rule::Catholic::feast>("feast", required));
 
 template <>
-constexpr auto kind_record<Rule::Panchang> = json::record<Rule::Panchang>(
-    "struct variant Rule::Panchang", field<&Rule::Panchang::festival>("festival", required));
+constexpr auto kind_record<Rule::Panchang> =
+    json::record<Rule::Panchang>("struct variant Rule::Panchang",
+                                 field<&Rule::Panchang::festival>("festival", required));
+// clang-format on
 
 template <class Kind>
 Status read_alternative(TaggedFields& fields, Rule& out) {

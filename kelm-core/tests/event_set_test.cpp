@@ -15,8 +15,8 @@ namespace {
 using kelm::testing::read_both_ways;
 
 std::expected<EventSet, std::string> parse_set(std::string_view text) {
-  return read_both_ways<EventSet>(
-      text, [](json::Value& v, EventSet& out) { return read_value(v, out); });
+  return read_both_ways<EventSet>(text,
+                                  [](json::Value& v, EventSet& out) { return read_value(v, out); });
 }
 
 std::expected<DisplayPackage, std::string> parse_display(std::string_view text) {

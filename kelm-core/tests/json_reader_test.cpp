@@ -25,9 +25,9 @@ struct Probe {
   friend bool operator==(const Probe&, const Probe&) = default;
 };
 
-constexpr auto kProbe = record<Probe>(
-    "struct Probe", field<&Probe::name>("name", required), field<&Probe::count>("count"),
-    field<&Probe::flag>("flag"), field<&Probe::maybe>("maybe"), field<&Probe::list>("list"));
+constexpr auto kProbe = record<Probe>("struct Probe", field<&Probe::name>("name", required),
+                                      field<&Probe::count>("count"), field<&Probe::flag>("flag"),
+                                      field<&Probe::maybe>("maybe"), field<&Probe::list>("list"));
 constexpr auto kProbeOrArray = kProbe.or_array();
 
 Status read_probe_with(Value& value, Probe& out, bool array_form) {
@@ -329,16 +329,16 @@ TEST(JsonReader, AnyValueAsItsCompactText) {
        "{\"b\":{},\"a\":null,\"s\":\"\u00e9\\n\U0001F600\",\"a\":[]}"},
   };
   for (const auto& c : cases) {
-    const auto raw = read_both_ways<RawJson>(
-        c.text, [](Value& v, RawJson& out) { return read_value(v, out); });
+    const auto raw =
+        read_both_ways<RawJson>(c.text, [](Value& v, RawJson& out) { return read_value(v, out); });
     ASSERT_TRUE(raw.has_value()) << c.text << ": " << raw.error();
     EXPECT_EQ(raw->text, c.compact);
   }
-  EXPECT_EQ((read_both_ways<RawJson>("[1,]", [](Value& v, RawJson& out) {
-              return read_value(v, out);
-            }).error()),
-            "The JSON document has an improper structure: missing or superfluous commas, braces, "
-            "missing keys, etc at line 1 column 4");
+  EXPECT_EQ(
+      (read_both_ways<RawJson>("[1,]", [](Value& v, RawJson& out) { return read_value(v, out); })
+           .error()),
+      "The JSON document has an improper structure: missing or superfluous commas, braces, "
+      "missing keys, etc at line 1 column 4");
 }
 
 TEST(JsonReader, EntriesInDocumentOrderWithDuplicates) {

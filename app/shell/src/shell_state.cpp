@@ -16,13 +16,13 @@ using kelm::json::Writer;
 
 namespace {
 
+// clang-format off
 constexpr auto kTrayPrefs =
     record<TrayPrefs>("struct TrayPrefs",
                       field<&TrayPrefs::persian_digits>("persian_digits", required),
                       field<&TrayPrefs::gregorian>("gregorian", required),
                       field<&TrayPrefs::persian>("persian", required),
-                      field<&TrayPrefs::imperial>("imperial"))
-        .or_array();
+                      field<&TrayPrefs::imperial>("imperial")).or_array();
 
 constexpr auto kNotificationPrefs =
     record<NotificationPrefs>("struct NotificationPrefs",
@@ -30,8 +30,7 @@ constexpr auto kNotificationPrefs =
                               field<&NotificationPrefs::holidayTime>("holidayTime", required),
                               field<&NotificationPrefs::festivals>("festivals", required),
                               field<&NotificationPrefs::personal>("personal"),
-                              field<&NotificationPrefs::locale>("locale", required))
-        .or_array();
+                              field<&NotificationPrefs::locale>("locale", required)).or_array();
 
 constexpr auto kPersonalEvent =
     record<PersonalEvent>("struct PersonalEvent",
@@ -43,8 +42,7 @@ constexpr auto kPersonalEvent =
                           field<&PersonalEvent::year>("year", required),
                           field<&PersonalEvent::repeat>("repeat", required),
                           field<&PersonalEvent::remind>("remind", required),
-                          field<&PersonalEvent::remindTime>("remindTime", required))
-        .or_array();
+                          field<&PersonalEvent::remindTime>("remindTime", required)).or_array();
 
 constexpr auto kShellState =
     record<ShellState>("struct ShellState",
@@ -59,8 +57,8 @@ constexpr auto kShellState =
                        field<&ShellState::groups>("groups"),
                        field<&ShellState::picks>("picks"),
                        field<&ShellState::widget_theme>("widget_theme"),
-                       field<&ShellState::era>("era"))
-        .or_array();
+                       field<&ShellState::era>("era")).or_array();
+// clang-format on
 
 }  // namespace
 

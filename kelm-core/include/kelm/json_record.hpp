@@ -196,16 +196,14 @@ class RecordOf {
   }
 
   Status read(Value& value, T& out) const {
-    return value.read_record(shape(), [&](std::size_t field, Value& v) -> Status {
-      return kReaders[field](v, out);
-    });
+    return value.read_record(
+        shape(), [&](std::size_t field, Value& v) -> Status { return kReaders[field](v, out); });
   }
 
   // The entries of a tagged object other than its tag.
   Status read(TaggedFields& fields, T& out) const {
-    return fields.read(shape(), [&](std::size_t field, Value& v) -> Status {
-      return kReaders[field](v, out);
-    });
+    return fields.read(
+        shape(), [&](std::size_t field, Value& v) -> Status { return kReaders[field](v, out); });
   }
 
   // A JSON object with every field in declared order.
@@ -219,8 +217,7 @@ class RecordOf {
   constexpr Record shape() const { return Record{name_, fields_, array_form_}; }
 
  private:
-  static constexpr std::array<Status (*)(Value&, T&), sizeof...(Fields)> kReaders{
-      &Fields::read...};
+  static constexpr std::array<Status (*)(Value&, T&), sizeof...(Fields)> kReaders{&Fields::read...};
 
   std::string_view name_;
   std::array<Field, sizeof...(Fields)> fields_;

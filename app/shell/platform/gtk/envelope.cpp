@@ -39,9 +39,12 @@ Status read_args(Value& value, CommandArgs& out) {
   }
 }
 
-constexpr auto kEnvelope = kelm::json::record<Envelope>(
-    "struct Envelope", field<&Envelope::id>("id", required),
-    field<&Envelope::cmd>("cmd", required), field<&Envelope::args, read_args>("args"));
+// clang-format off
+constexpr auto kEnvelope = kelm:: json::record<Envelope>("struct Envelope",
+                                                         field<&Envelope::id>("id", required),
+                                                         field<&Envelope::cmd>("cmd", required),
+                                                         field<&Envelope::args, read_args>("args"));
+// clang-format on
 
 }  // namespace
 
