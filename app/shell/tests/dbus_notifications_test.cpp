@@ -13,7 +13,13 @@ namespace {
 using namespace std::chrono_literals;
 using salvek::testing::NotificationServer;
 
+// One test, because the bus name is one for the whole test run: a server
+// of a test running beside it would answer this one's calls.
 TEST(DbusNotifications, ServerAnswersSuccessOrTheSenderFails) {
+  {
+    DbusNotifications nobody("Salvek", 2000ms);
+    EXPECT_FALSE(nobody.show("t", "b"));  // nobody owns the name
+  }
   NotificationServer server;
   ASSERT_TRUE(server.serving());
   DbusNotifications desktop("Salvek", 300ms);
@@ -41,11 +47,7 @@ TEST(DbusNotifications, ServerAnswersSuccessOrTheSenderFails) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1400ms);
 }
 
-TEST(DbusNotifications, NoServiceOrNoBusFails) {
-  {
-    DbusNotifications desktop("Salvek", 2000ms);
-    EXPECT_FALSE(desktop.show("t", "b"));  // nobody owns the name
-  }
+TEST(DbusNotifications, NoBusFails) {
   salvek::testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   DbusNotifications desktop("Salvek");
   const auto failed = desktop.show("t", "b");
