@@ -9,9 +9,12 @@
 #include <utility>
 #include <variant>
 
+#include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "src/main_window.hpp"
 #include "src/notification_pass.hpp"
+#include "src/package_files.hpp"
+#include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/preference_commands.hpp"
 
@@ -54,24 +57,29 @@ Outcome take_open_day(const AppHandle& app, const Invocation&) {
   return day ? std::to_string(*day) : kNull;
 }
 
-Outcome check_package(const AppHandle&, const Invocation& call) {
+Outcome check_package(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string channel;
   args.required("channel", channel);
   if (args.error()) return rejected(args);
-  return not_built(call, "event package service");
+  auto result = salvek::check_package(app, channel);
+  if (!result) return std::unexpected(std::move(result.error()));
+  return kelm::json::to_json(*result);
 }
 
-Outcome package_info(const AppHandle&, const Invocation& call) {
-  return not_built(call, "event package service");
+// Both answer null, never a rejection, when no package counts.
+Outcome package_info(const AppHandle& app, const Invocation&) {
+  const auto info = salvek::package_info(*app);
+  return info ? kelm::json::to_json(*info) : kNull;
 }
 
-Outcome package_file(const AppHandle&, const Invocation& call) {
+Outcome package_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string name;
   args.required("name", name);
   if (args.error()) return rejected(args);
-  return not_built(call, "event package service");
+  const auto text = read_package_file(*app, name);
+  return text ? kelm::json::to_json(*text) : kNull;
 }
 
 Outcome save_text_file(const AppHandle&, const Invocation& call) {

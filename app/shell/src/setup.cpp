@@ -13,6 +13,9 @@
 #include "src/main_window.hpp"
 #include "src/notification_pass.hpp"
 #include "src/notifier.hpp"
+#include "src/package_check_loop.hpp"
+#include "src/package_files.hpp"
+#include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
 
@@ -47,13 +50,15 @@ platform::Status setup(const platform::AppHandle& app) {
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // TODO(packages): the installed package's "events.json" from read_package_file, else the built-in
-  // text
-  std::string package_text(kelm::builtin_package_text());
+  // The installed package's events when one counts, else the built-in ones.
+  std::string package_text = read_package_file(*app, "events.json")
+                                 .value_or(std::string(kelm::builtin_package_text()));
   platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
                                        snapshot_shell_state(*app)));
+  // A service a test registered before setup stays in place.
+  platform::manage(*app, std::make_shared<PackageService>());
   spawn_background_thread([app = std::weak_ptr<platform::App>(app)] { notifier_loop(app); });
-  // TODO(packages): start the package-check thread
+  start_package_check_thread(app);
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include "kelm/json_record.hpp"
 #include "platform/gtk/access.hpp"
 #include "platform/gtk/shell.hpp"
 #include "platform/gtk/testing.hpp"
 #include "src/config.hpp"
 #include "src/dispatch.hpp"
+#include "src/packages.hpp"
 #include "src/read_file.hpp"
 #include "src/setup.hpp"
 #include "temp_dir.hpp"
@@ -34,6 +37,15 @@ using platform::gtk::testing::pump_until;
 using platform::gtk::testing::run_script;
 
 constexpr auto kWait = 30s;
+
+// The program's setup with a package service whose daily check never runs,
+// so that no test reaches out to the data server.
+platform::Status setup_without_package_checks(const AppHandle& app) {
+  PackageConfig config;
+  config.sleep = [](std::chrono::seconds) { return false; };
+  platform::manage(*app, std::make_shared<PackageService>(std::move(config)));
+  return setup(app);
+}
 
 class Gui : public ::testing::Test {
  protected:
@@ -109,7 +121,7 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
         }
         return dispatch_command(a, call);
       },
-      setup);
+      setup_without_package_checks);
   ASSERT_TRUE(app);
   ASSERT_NE(app->find_window("main"), nullptr) << "setup opens the main window";
   wait_loaded(*app, "main");
@@ -142,7 +154,7 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
 }
 
 TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) {
-  auto app = build(make_context(), dispatch_command, setup);
+  auto app = build(make_context(), dispatch_command, setup_without_package_checks);
   ASSERT_TRUE(app);
   wait_loaded(*app, "main");
   EXPECT_EQ(js(*app, "main",
@@ -159,6 +171,47 @@ TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) 
             R"({"tray":null,"notifications":null,"personal":[],"channel":"preview",)"
             R"("start_minimized":true,"locale":null,"week_start":null,"weekend":[6],)"
             R"("groups":null,"picks":["a"],"widget_theme":null,"era":null})");
+}
+
+TEST_F(Gui, PackageCommandsAnswerThroughTheBridgeAndAHostileNameGetsNull) {
+  // An installed package as an install leaves it.
+  const auto packages = home() / "org.salvek.Salvek" / "packages";
+  std::filesystem::create_directories(packages / "7-31");
+  const auto write = [](const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write(packages / "state.json", R"({"channel":"stable","seq":31,"package_version":7,"dir":"7-31",)"
+                                 R"("created_at":"2027-01-01T00:00:00Z"})");
+  write(packages / "7-31" / "manifest.json",
+        R"({"schema_version":1,"package_version":7,"channel":"stable","seq":31,)"
+        R"("created_at":"2027-01-01T00:00:00Z","min_app_version":"0","files":[)"
+        R"({"name":"events.json","sha256":"00","bytes":14}],"key_id":"k","signature":"s"})");
+  write(packages / "7-31" / "events.json", R"({"events":[]})");
+  write(packages / "7-31" / "other.json", "{}");
+
+  auto app = build(make_context(), dispatch_command, setup_without_package_checks);
+  ASSERT_TRUE(app);
+  wait_loaded(*app, "main");
+  // Member by member: a script's result loses its key order on the way back.
+  EXPECT_EQ(js(*app, "main",
+               "const i = await salvek.invoke('package_info');"
+               " return [Object.keys(i).length, i.channel, i.packageVersion, i.seq, i.createdAt]"),
+            R"([4,"stable",7,31,"2027-01-01T00:00:00Z"])");
+  EXPECT_EQ(js(*app, "main", "return await salvek.invoke('package_file', {name: 'events.json'})"),
+            R"("{\"events\":[]}")");
+  for (const char* name :
+       {"../state.json", "manifest.json", "other.json", "/etc/passwd", "events.json/..", ""}) {
+    EXPECT_EQ(js(*app, "main",
+                 "return await salvek.invoke('package_file', {name: " +
+                     kelm::json::to_json(std::string(name)) + "})"),
+              "null")
+        << name;
+  }
+  EXPECT_EQ(
+      js(*app, "main",
+         "try { await salvek.invoke('check_package', {channel: 'Stable'}); return 'resolved' }"
+         " catch (e) { return e }"),
+      R"("unknown channel")");
 }
 
 TEST_F(Gui, PolicyRunsOwnAndHashedScriptsAndBlocksTheRest) {

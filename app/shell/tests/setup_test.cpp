@@ -18,10 +18,13 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
-  // The notification service comes with the shell's plug-in, before setup.
+  // The shell's HTTPS client and notification service first, then the
+  // program's objects.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::platform::Notifications", "salvek::Store",
-                                           "salvek::PendingDay", "salvek::Notifier"}));
+            (std::vector<std::string_view>{"salvek::platform::Http",
+                                           "salvek::platform::Notifications", "salvek::Store",
+                                           "salvek::PendingDay", "salvek::Notifier",
+                                           "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());
