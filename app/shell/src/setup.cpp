@@ -51,8 +51,8 @@ platform::Status setup(const platform::AppHandle& app) {
   create_data_dir(*folder);
 
   // The installed package's events when one counts, else the built-in ones.
-  std::string package_text = read_package_file(*app, "events.json")
-                                 .value_or(std::string(kelm::builtin_package_text()));
+  std::string package_text =
+      read_package_file(*app, "events.json").value_or(std::string(kelm::builtin_package_text()));
   platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
                                        snapshot_shell_state(*app)));
   // A service a test registered before setup stays in place.

@@ -21,10 +21,9 @@ TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindo
   // The shell's HTTPS client and notification service first, then the
   // program's objects.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::platform::Http",
-                                           "salvek::platform::Notifications", "salvek::Store",
-                                           "salvek::PendingDay", "salvek::Notifier",
-                                           "salvek::PackageService"}));
+            (std::vector<std::string_view>{
+                "salvek::platform::Http", "salvek::platform::Notifications", "salvek::Store",
+                "salvek::PendingDay", "salvek::Notifier", "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());
