@@ -107,6 +107,25 @@ TEST_F(SetupHook, NotifierStartsFromTheBuiltInPackageTheSavedPreferencesAndTheLe
   EXPECT_EQ(*current_events(notifier), kelm::load_builtin_events());
 }
 
+TEST_F(SetupHook, NotifierStartsFromTheInstalledPackageWhenOneCounts) {
+  const auto packages = folder() / "packages";
+  std::filesystem::create_directories(packages / "7-31");
+  std::ofstream(packages / "state.json")
+      << R"({"channel":"stable","seq":31,"package_version":7,"dir":"7-31",)"
+         R"("created_at":"2026-11-12T23:52:26Z"})";
+  std::ofstream(packages / "7-31" / "manifest.json")
+      << R"({"schema_version":1,"package_version":7,"channel":"stable","seq":31,)"
+         R"("created_at":"2026-11-12T23:52:26Z","min_app_version":"0",)"
+         R"("files":[{"name":"events.json","sha256":"00","bytes":2}],"key_id":"k",)"
+         R"("signature":"s"})";
+  const std::string events =
+      R"({"events":[{"key":"a","rule":{"kind":"fixed","calendar":"gregorian","month":1,"day":1}}]})";
+  std::ofstream(packages / "7-31" / "events.json") << events;
+  auto app = launch();
+  EXPECT_EQ(notifier_state(*app).source.lock()->text, events);
+  EXPECT_EQ(current_events(notifier_state(*app))->set.events.size(), 1u);
+}
+
 TEST_F(SetupHook, SavedEmptySourcesChooseNoneButThePicks) {
   save(R"({"groups":[],"picks":["nowruz"]})");
   auto app = launch();
