@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "src/main_window.hpp"
+#include "src/notification_pass.hpp"
 #include "src/package_files.hpp"
 #include "src/packages.hpp"
 #include "src/pending_day.hpp"
@@ -26,6 +28,9 @@ using platform::Invocation;
 
 // The success value's compact JSON, or the rejection text.
 using Answer = std::expected<std::string, std::string>;
+// What a body leaves: its answer, or a notification pass after which the
+// answer is null (or null at once when no pass is due).
+using Outcome = std::variant<Answer, PassBeforeAnswer>;
 
 const std::string kNull = "null";
 
@@ -40,7 +45,7 @@ Answer not_built(const Invocation& call, std::string_view capability) {
                          std::string(capability));
 }
 
-Answer open_day(const AppHandle& app, const Invocation& call) {
+Outcome open_day(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   kelm::Jdn jdn = 0;
   args.required("jdn", jdn);
@@ -49,12 +54,12 @@ Answer open_day(const AppHandle& app, const Invocation& call) {
   return kNull;
 }
 
-Answer take_open_day(const AppHandle& app, const Invocation&) {
+Outcome take_open_day(const AppHandle& app, const Invocation&) {
   const auto day = salvek::take_open_day(*app);
   return day ? std::to_string(*day) : kNull;
 }
 
-Answer check_package(const AppHandle& app, const Invocation& call) {
+Outcome check_package(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string channel;
   args.required("channel", channel);
@@ -65,12 +70,12 @@ Answer check_package(const AppHandle& app, const Invocation& call) {
 }
 
 // Both answer null, never a rejection, when no package counts.
-Answer package_info(const AppHandle& app, const Invocation&) {
+Outcome package_info(const AppHandle& app, const Invocation&) {
   const auto info = salvek::package_info(*app);
   return info ? kelm::json::to_json(*info) : kNull;
 }
 
-Answer package_file(const AppHandle& app, const Invocation& call) {
+Outcome package_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string name;
   args.required("name", name);
@@ -79,7 +84,7 @@ Answer package_file(const AppHandle& app, const Invocation& call) {
   return text ? kelm::json::to_json(*text) : kNull;
 }
 
-Answer save_text_file(const AppHandle&, const Invocation& call) {
+Outcome save_text_file(const AppHandle&, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string file_name;
   std::string contents;
@@ -89,7 +94,7 @@ Answer save_text_file(const AppHandle&, const Invocation& call) {
   return not_built(call, "save dialog");
 }
 
-Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_tray_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   bool persian_digits = false;
   bool gregorian = false;
@@ -104,7 +109,7 @@ Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
   return kNull;
 }
 
-Answer set_shell_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_shell_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   ShellPrefs prefs;
   args.required("channel", prefs.channel);
@@ -117,35 +122,32 @@ Answer set_shell_prefs(const AppHandle& app, const Invocation& call) {
   args.optional("picks", prefs.picks);
   args.optional("era", prefs.era);
   if (args.error()) return rejected(args);
-  salvek::set_shell_prefs(app, std::move(prefs));
-  return kNull;
+  return salvek::set_shell_prefs(app, std::move(prefs));
 }
 
-Answer show_main_window(const AppHandle& app, const Invocation&) {
+Outcome show_main_window(const AppHandle& app, const Invocation&) {
   salvek::show_main_window(app);
   return kNull;
 }
 
-Answer print_main_window(const AppHandle&, const Invocation& call) {
+Outcome print_main_window(const AppHandle&, const Invocation& call) {
   return not_built(call, "printing");
 }
 
-Answer set_personal_events(const AppHandle& app, const Invocation& call) {
+Outcome set_personal_events(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::vector<PersonalEvent> events;
   args.required("events", events);
   if (args.error()) return rejected(args);
-  salvek::set_personal_events(app, std::move(events));
-  return kNull;
+  return salvek::set_personal_events(app, std::move(events));
 }
 
-Answer set_notification_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_notification_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   NotificationPrefs prefs;
   args.required("prefs", prefs);
   if (args.error()) return rejected(args);
-  salvek::set_notification_prefs(app, std::move(prefs));
-  return kNull;
+  return salvek::set_notification_prefs(app, std::move(prefs));
 }
 
 enum class Runs { main, task };
@@ -153,7 +155,7 @@ enum class Runs { main, task };
 struct Command {
   std::string_view name;
   Runs runs;
-  Answer (*body)(const AppHandle&, const Invocation&);
+  Outcome (*body)(const AppHandle&, const Invocation&);
 };
 
 constexpr std::array<Command, 12> kCommands{{
@@ -179,20 +181,38 @@ void answer(platform::Responder& responder, Answer result) {
   }
 }
 
+// Answers `outcome`; a pass runs first on a runtime worker, never on the main
+// thread, which waits neither for the desktop's notification service nor for
+// another pass holding the ledger.
+void settle(const AppHandle& app, platform::Responder& responder, Outcome outcome) {
+  if (auto* result = std::get_if<Answer>(&outcome)) return answer(responder, std::move(*result));
+  auto notifier = std::get<PassBeforeAnswer>(std::move(outcome));
+  auto desktop = platform::try_state<platform::Notifications>(*app);
+  if (!notifier || !desktop) return responder.resolve(kNull);
+  auto waiting = std::make_shared<platform::Responder>(std::move(responder));
+  auto spawned = app->runtime().spawn([notifier, desktop, waiting] {
+    notifier_tick(*notifier, *desktop);
+    waiting->resolve(kNull);
+  });
+  // The change is made either way; the notifier thread's next pass shows
+  // what it made due.
+  if (!spawned) waiting->resolve(kNull);
+}
+
 }  // namespace
 
 bool dispatch_command(const AppHandle& app, Invocation& call) {
   const auto command = std::ranges::find(kCommands, call.command, &Command::name);
   if (command == kCommands.end()) return false;
   if (command->runs == Runs::main) {
-    answer(call.responder, command->body(app, call));
+    settle(app, call.responder, command->body(app, call));
     return true;
   }
   // The task owns the call from here; the dispatcher keeps no handle on it.
   auto moved = std::make_shared<Invocation>(std::move(call));
   const auto body = command->body;
-  auto spawned =
-      app->runtime().spawn([app, moved, body] { answer(moved->responder, body(app, *moved)); });
+  auto spawned = app->runtime().spawn(
+      [app, moved, body] { settle(app, moved->responder, body(app, *moved)); });
   if (!spawned) moved->responder.reject(spawned.error());
   return true;
 }

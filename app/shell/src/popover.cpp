@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "src/background_thread.hpp"
 #include "src/config.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
-#include "src/stack_thread.hpp"
 
 namespace salvek {
 namespace {
@@ -128,7 +128,7 @@ void hide_popover(const AppHandle& app, const std::shared_ptr<Window>& popover) 
   const auto now = times.clock->now();
   times.instants.lock()->hidden = now;
   (void)popover->hide();
-  spawn_detached([weak = std::weak_ptr<platform::App>(app), popover, now] {
+  spawn_background_thread([weak = std::weak_ptr<platform::App>(app), popover, now] {
     close_hidden_popover(weak, popover, now);
   });
 }

@@ -6,9 +6,15 @@
 #include <string>
 #include <system_error>
 
+#include "kelm/builtin_package.hpp"
+#include "src/background_thread.hpp"
 #include "src/data_dir.hpp"
+#include "src/ledger.hpp"
 #include "src/main_window.hpp"
+#include "src/notification_pass.hpp"
+#include "src/notifier.hpp"
 #include "src/package_check_loop.hpp"
+#include "src/package_files.hpp"
 #include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/popover.hpp"
@@ -42,19 +48,23 @@ platform::Status setup(const platform::AppHandle& app) {
   platform::manage(*app, std::make_shared<PopoverTimes>(steady_clock()));
   if (platform::Status tray = build_tray(app); !tray) return tray;
   refresh_tray(*app, snapshot_shell_state(*app).tray);
-  start_tray_refresh_thread(app, steady_clock());
+  const std::weak_ptr<platform::App> weak_app = app;
+  spawn_background_thread([weak_app] { tray_refresh_loop(weak_app, steady_clock()); });
 
   // The folder of the notifier's ledger and the installed packages: a start without one fails.
   const auto folder = app_data_dir(*app);
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // TODO(notifier): the Notifier, from read_package_file(*app, "events.json") or the built-in text
-
+  // The installed package's events when one counts, else the built-in ones.
+  std::string package_text =
+      read_package_file(*app, "events.json").value_or(std::string(kelm::builtin_package_text()));
+  platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
+                                       snapshot_shell_state(*app)));
   // A service a test registered before setup stays in place.
   platform::manage(*app, std::make_shared<PackageService>());
-  // TODO(notifier): start the notifier thread
-  start_package_check_thread(app);
+  spawn_background_thread([weak_app] { notifier_loop(weak_app); });
+  spawn_background_thread([weak_app] { package_check_loop(weak_app); });
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

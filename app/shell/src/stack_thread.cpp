@@ -3,10 +3,6 @@
 #include <pthread.h>
 
 #include <cstring>
-#include <system_error>
-#include <thread>
-
-#include "platform/fatal.hpp"
 
 namespace salvek {
 namespace {
@@ -47,14 +43,6 @@ std::expected<void, ThreadFailure> run_with_stack(std::size_t stack_size,
   pthread_join(thread, nullptr);
   if (job.failed) return std::unexpected(ThreadFailure{true, {}});
   return {};
-}
-
-void spawn_detached(std::function<void()> work) {
-  try {
-    std::thread(std::move(work)).detach();
-  } catch (const std::system_error& error) {
-    platform::fatal(std::string("failed to spawn thread: ") + error.what());
-  }
 }
 
 }  // namespace salvek

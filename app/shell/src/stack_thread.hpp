@@ -1,5 +1,5 @@
-// Running one piece of work on a thread of its own: with a chosen stack size
-// and waiting for it, or detached.
+// Running one piece of work on a thread of its own with a chosen stack size,
+// and waiting for it.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +32,5 @@ std::expected<T, ThreadFailure> compute_with_stack(std::size_t stack_size,
   if (!ran) return std::unexpected(std::move(ran.error()));
   return std::move(*result);
 }
-
-// Starts `work` on a detached, unnamed thread with the default stack size;
-// a thread that cannot be started is the fatal error "failed to spawn
-// thread" with the system's reason.
-void spawn_detached(std::function<void()> work);
 
 }  // namespace salvek

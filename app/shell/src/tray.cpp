@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "src/local_time.hpp"
 #include "src/main_window.hpp"
 #include "src/popover.hpp"
-#include "src/stack_thread.hpp"
 #include "src/tray_icon.hpp"
 #include "src/tray_text.hpp"
 
@@ -74,12 +74,6 @@ void tray_refresh_loop(std::weak_ptr<platform::App> app, std::shared_ptr<const C
       if (const auto app = weak.lock()) refresh_tray(*app, std::nullopt);
     });
   }
-}
-
-void start_tray_refresh_thread(const platform::AppHandle& app, std::shared_ptr<const Clock> clock) {
-  spawn_detached([weak = std::weak_ptr<platform::App>(app), clock = std::move(clock)] {
-    tray_refresh_loop(weak, clock);
-  });
 }
 
 void on_tray_menu_event(const platform::AppHandle& app, std::string_view item_id) {

@@ -64,10 +64,6 @@ void refresh_tray(platform::App& app, std::optional<TrayPrefs> prefs, kelm::Jdn 
 // the application is gone.
 void tray_refresh_loop(std::weak_ptr<platform::App> app, std::shared_ptr<const Clock> clock);
 
-// Starts tray_refresh_loop on a detached thread; fatal "failed to spawn
-// thread" when it cannot start.
-void start_tray_refresh_thread(const platform::AppHandle& app, std::shared_ptr<const Clock> clock);
-
 // The menu's callback: "open" brings up the main window, "quit" ends the
 // process with exit code 0, anything else does nothing. Main thread.
 void on_tray_menu_event(const platform::AppHandle& app, std::string_view item_id);

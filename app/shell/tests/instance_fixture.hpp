@@ -141,6 +141,9 @@ class Instance : public ::testing::Test {
   std::filesystem::path state_file() const {
     return home_.path() / "org.salvek.Salvek" / "shell-state.json";
   }
+  std::filesystem::path ledger_file() const {
+    return home_.path() / "org.salvek.Salvek" / "notified.json";
+  }
 
  private:
   TempDir home_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instance_fixture.hpp"
+#include "src/local_time.hpp"
 #include "src/popover.hpp"
 #include "src/tray.hpp"
 #include "src/tray_icon.hpp"

@@ -10,6 +10,7 @@
 #include "manual_clock.hpp"
 #include "platform/fake/tray.hpp"
 #include "program_fixture.hpp"
+#include "src/local_time.hpp"
 #include "src/tray_icon.hpp"
 #include "src/tray_text.hpp"
 

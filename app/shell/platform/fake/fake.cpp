@@ -292,6 +292,10 @@ class FakeBackend final : public Backend {
   void serve_second_starts(const AppHandle&, SecondInstanceCallback callback) override {
     record_->app->serve_second_starts(std::move(callback));
   }
+  std::shared_ptr<Notifications> notifications(const AppConfig&) override {
+    record_->notifications = std::make_shared<FakeNotifications>();
+    return record_->notifications;
+  }
 
  private:
   std::vector<std::string> args_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/app_builder.hpp"
+#include "platform/fake/notifications.hpp"
 
 namespace salvek::platform::fake {
 
@@ -158,6 +159,8 @@ struct BuildRecord {
   std::vector<Plugin> plugins;
   std::optional<Context> context;
   std::shared_ptr<FakeApp> app;
+  // Offered to the program when it registers the notification plug-in.
+  std::shared_ptr<FakeNotifications> notifications;
   std::optional<std::string> fail_with;
   bool tray = true;                            // a FakeTray registered as the platform's Tray
   std::optional<std::string> tray_icon_error;  // every icon build fails with it

@@ -9,6 +9,7 @@
 #include "platform/curl/curl_http.hpp"
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/dbus_notifications.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/web_window.hpp"
@@ -71,6 +72,10 @@ class GtkBackend final : public Backend {
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {
     static_cast<GtkApp&>(*app).serve_second_starts(std::move(single_instance_),
                                                    std::move(callback));
+  }
+
+  std::shared_ptr<Notifications> notifications(const AppConfig& config) override {
+    return std::make_shared<DbusNotifications>(config.product_name);
   }
 
  private:
