@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "platform/command_args.hpp"
+#include "src/config.hpp"
 #include "src/main_window.hpp"
 #include "src/pending_day.hpp"
 #include "src/preference_commands.hpp"
+#include "src/save_text_file.hpp"
 
 namespace salvek {
 namespace {
@@ -69,14 +71,16 @@ Answer package_file(const AppHandle&, const Invocation& call) {
   return not_built(call, "event package service");
 }
 
-Answer save_text_file(const AppHandle&, const Invocation& call) {
+Answer save_text_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string file_name;
   std::string contents;
   args.required("fileName", file_name);
   args.required("contents", contents);
   if (args.error()) return rejected(args);
-  return not_built(call, "save dialog");
+  const auto saved = salvek::save_text_file(*app, file_name, contents);
+  if (!saved) return std::unexpected(saved.error());
+  return *saved ? "true" : "false";
 }
 
 Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
@@ -116,8 +120,12 @@ Answer show_main_window(const AppHandle& app, const Invocation&) {
   return kNull;
 }
 
-Answer print_main_window(const AppHandle&, const Invocation& call) {
-  return not_built(call, "printing");
+// Prints the main window whichever window asked, and never creates it.
+Answer print_main_window(const AppHandle& app, const Invocation&) {
+  const auto window = app->find_window(kMainWindowLabel);
+  if (!window) return std::unexpected(std::string("no main window"));
+  if (auto printed = window->print(); !printed) return std::unexpected(printed.error());
+  return kNull;
 }
 
 Answer set_personal_events(const AppHandle& app, const Invocation& call) {

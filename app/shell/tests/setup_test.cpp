@@ -16,8 +16,10 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
+  // The shell's plug-in state first, then the program's.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::Store", "salvek::PendingDay"}));
+            (std::vector<std::string_view>{"salvek::platform::SaveDialog", "salvek::Store",
+                                           "salvek::PendingDay"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());

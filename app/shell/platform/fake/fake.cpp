@@ -264,6 +264,10 @@ class FakeBackend final : public Backend {
   void serve_second_starts(const AppHandle&, SecondInstanceCallback callback) override {
     record_->app->serve_second_starts(std::move(callback));
   }
+  std::shared_ptr<SaveDialog> save_dialog(const AppHandle&) override {
+    record_->save_dialog = std::make_shared<FakeSaveDialog>();
+    return record_->save_dialog;
+  }
 
  private:
   std::vector<std::string> args_;

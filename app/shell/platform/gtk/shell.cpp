@@ -9,6 +9,7 @@
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gtk_app.hpp"
+#include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/web_window.hpp"
 
@@ -56,6 +57,10 @@ class GtkBackend final : public Backend {
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {
     static_cast<GtkApp&>(*app).serve_second_starts(std::move(single_instance_),
                                                    std::move(callback));
+  }
+
+  std::shared_ptr<SaveDialog> save_dialog(const AppHandle& app) override {
+    return std::make_shared<GtkSaveDialog>(*app);
   }
 
  private:
