@@ -9,18 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "gui_fixture.hpp"
 #include "platform/gtk/access.hpp"
-#include "platform/gtk/shell.hpp"
-#include "platform/gtk/testing.hpp"
-#include "src/config.hpp"
 #include "src/dispatch.hpp"
 #include "src/read_file.hpp"
 #include "src/setup.hpp"
-#include "temp_dir.hpp"
-
-namespace salvek::platform {
-extern const AssetTable fixture_assets;
-}
 
 namespace salvek {
 namespace {
@@ -28,74 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using platform::App;
 using platform::AppHandle;
-using platform::gtk::testing::page_loaded;
-using platform::gtk::testing::page_uri;
-using platform::gtk::testing::pump_until;
-using platform::gtk::testing::run_script;
-
-constexpr auto kWait = 30s;
-
-class Gui : public ::testing::Test {
- protected:
-  Gui() {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      env_.emplace_back(std::make_unique<testing::ScopedEnv>(name, home_.path().c_str()));
-    }
-  }
-
-  AppHandle build(platform::Context context, platform::CommandHandler handler,
-                  platform::SetupHook setup = {}) {
-    char name[] = "salvek";
-    char* argv[] = {name};
-    auto shell = platform::gtk::make_shell(1, argv);
-    auto builder = shell->builder();
-    builder->command_handler(std::move(handler));
-    if (setup) builder->setup(std::move(setup));
-    context.config.exit_when_last_window_closes = false;
-    auto app = builder->build(std::move(context));
-    EXPECT_TRUE(app) << (app ? "" : app.error());
-    return app ? *app : nullptr;
-  }
-
-  void open(App& app, const std::string& label, const std::string& url) {
-    platform::WindowConfig config;
-    config.label = label;
-    config.url = url;
-    config.title = label;
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window) << window.error();
-    wait_loaded(app, label);
-  }
-
-  void wait_loaded(App& app, std::string_view label) {
-    ASSERT_TRUE(pump_until([&] { return page_loaded(app, label); }, kWait)) << label;
-  }
-
-  // The JSON of the async function body's result in the window's page.
-  std::string js(App& app, std::string_view label, std::string_view body) {
-    auto result = run_script(app, label, body, kWait);
-    EXPECT_TRUE(result) << (result ? "" : result.error());
-    return result ? *result : "";
-  }
-
-  const std::filesystem::path& home() const { return home_.path(); }
-
-  static platform::Context fixture_context() {
-    platform::Context context;
-    context.config.product_name = "Fixture";
-    context.config.version = "1.2.3";
-    context.config.identifier = "org.salvek.Fixture";
-    context.assets = &platform::fixture_assets;
-    context.csp = page_policy();
-    context.access = access_rules();
-    context.command_windows = {"main", "tray"};
-    return context;
-  }
-
- private:
-  testing::TempDir home_;
-  std::vector<std::unique_ptr<testing::ScopedEnv>> env_;
-};
+using testing::Gui;
+using testing::kWait;
+using testing::page_loaded;
+using testing::page_uri;
+using testing::pump_until;
+using testing::run_script;
 
 TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
   std::mutex mutex;
@@ -237,8 +168,9 @@ TEST_F(Gui, CommandsRoundTripAndTheAccessTablesHoldPerWindow) {
             R"("command process.restart is not allowed in the window tray")");
   EXPECT_EQ(rejection("main", "window.hide"),
             R"("command window.hide is not allowed in the window main")");
-  // Main passes the table; this build has no notification operations yet.
-  EXPECT_EQ(rejection("main", "notification.show"), R"("Command notification.show not found")");
+  // Main passes the table; without its plug-in the shell has no such operation.
+  EXPECT_EQ(rejection("main", "notification.show"),
+            R"("notification.show is not supported by this shell")");
 }
 
 TEST_F(Gui, EventsReachListeningPagesByLabelOrAll) {
