@@ -73,8 +73,8 @@ class Instance : public ::testing::Test {
     }
   }
 
-  pid_t start(std::vector<std::string> args) {
-    args.insert(args.begin(), SALVEK_BINARY);
+  pid_t start(std::vector<std::string> args, const char* program = SALVEK_BINARY) {
+    args.insert(args.begin(), program);
     // Everything the child needs is made before the fork: the bus library
     // runs threads in this process.
     std::vector<std::string> env;
@@ -139,11 +139,24 @@ class Instance : public ::testing::Test {
   std::filesystem::path state_file() const {
     return home_.path() / "org.salvek.Salvek" / "shell-state.json";
   }
+  const std::filesystem::path& home() const { return home_.path(); }
 
  private:
   testing::TempDir home_;
   std::vector<pid_t> started_;
 };
+
+// The value of `key` in the desktop entry that is installed with the program.
+std::string desktop_entry_value(std::string_view key) {
+  std::ifstream in(SALVEK_DESKTOP_ENTRY);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == '=') {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return "";
+}
 
 TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   const pid_t first = start_first({"--hidden"});
@@ -154,6 +167,9 @@ TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   EXPECT_EQ(exit_code(second), 0);
   EXPECT_TRUE(eventually([&] { return testing::viewable_windows(first) == 1; }));
   EXPECT_TRUE(running(first));
+  // The desktop finds the installed entry of the window by its class.
+  EXPECT_EQ(testing::viewable_window_classes(first),
+            std::vector<std::string>{desktop_entry_value("StartupWMClass")});
 
   // Once more, hidden: nothing changes, and no start ever opened a window of
   // its own.
@@ -177,6 +193,17 @@ TEST_F(Instance, DamagedPreferencesStartWithTheDefaultsAndAreLeftUntouched) {
   std::ifstream in(state_file(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
             damaged);
+}
+
+TEST_F(Instance, RestartStartsTheSameProgramFileWithTheSameArgumentsInTheSameProcess) {
+  const auto marker = home() / "starts";
+  const pid_t pid = start({marker.string(), "--one", "two words"}, SALVEK_RESTART_CHILD);
+  EXPECT_EQ(exit_code(pid), 0);
+  std::ifstream in(marker);
+  const std::string starts{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string line = std::to_string(pid) + " --one two words\n";
+  // The restarted start became the first instance: the name was given back.
+  EXPECT_EQ(starts, line + line);
 }
 
 }  // namespace
