@@ -6,7 +6,7 @@ const astro = require('./astro');
 const { buildMonths } = require('./lunar');
 const F = require('./festivals');
 const { MOMENTS } = require('./days');
-const { gregorianToJdn } = require('./day_numbers');
+const { gregorianToJdn } = require('../shared/day_numbers');
 
 const FROM = astro.utOfJd(gregorianToJdn(1999, 1, 1));
 const TO = astro.utOfJd(gregorianToJdn(2322, 6, 1));

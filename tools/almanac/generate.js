@@ -9,7 +9,7 @@ const astro = require('./astro');
 const { computeAll } = require('./compute');
 const { CLOSE_MINUTES } = require('./days');
 const { FESTIVALS } = require('./festivals');
-const { gregorianToJdn, formatJdn } = require('./day_numbers');
+const { gregorianToJdn, formatJdn } = require('../shared/day_numbers');
 
 const FIRST_YEAR = 2000;
 const LAST_YEAR = 2321;

@@ -6,7 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const { buildRows } = require('./years');
 const { crossCheck } = require('./astronomy');
-const { gregorianToJdn, formatJdn } = require('./day_numbers');
+const { gregorianToJdn, formatJdn } = require('../shared/day_numbers');
 
 const FIRST_YEAR = 1999;
 const LAST_YEAR = 2321;

@@ -2,7 +2,7 @@
 // The table rows, taken from lunar-javascript's Chinese calendar (new moons and
 // solar terms in UTC+8), with the structural checks every row must pass.
 const { LunarYear } = require('lunar-javascript');
-const { gregorianToJdn } = require('./day_numbers');
+const { gregorianToJdn } = require('../shared/day_numbers');
 
 // One Chinese year: its months in sequence as { number, leap, first, days }.
 function monthsOf(year) {

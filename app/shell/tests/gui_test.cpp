@@ -201,6 +201,99 @@ TEST_F(Gui, EventsReachListeningPagesByLabelOrAll) {
       pump_until([&] { return got("main").find("from tray") != std::string::npos; }, kWait));
 }
 
+// A command handler that records, in order, the arguments of every "record"
+// call it is given.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+
+  platform::CommandHandler handler() {
+    return [this](const AppHandle&, platform::Invocation& call) {
+      if (call.command != "record") return false;
+      std::lock_guard lock(mutex);
+      calls.push_back(std::get<std::string>(call.args));
+      call.responder.resolve("null");
+      return true;
+    };
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mutex);
+    return calls;
+  }
+};
+
+TEST_F(Gui, OnlyTheTopFrameOfTheProgramsPageReachesTheBridge) {
+  Recorder recorder;
+  // The program's policy lets no frame of another origin run a script at all;
+  // here one may, to show that the bridge does not rest on the policy alone.
+  auto context = fixture_context();
+  for (auto& directive : context.csp) {
+    if (directive.name == "script-src") directive.sources.push_back("salvek:");
+  }
+  auto app = build(std::move(context), recorder.handler());
+  ASSERT_TRUE(app);
+  open(*app, "main", "framed.html");
+  ASSERT_TRUE(
+      pump_until([&] { return js(*app, "main", "return window.frameSaid") != "null"; }, kWait));
+  // The frame sees no channel and no page API, and cannot reach the relay.
+  EXPECT_EQ(js(*app, "main",
+               "const s = JSON.parse(window.frameSaid); return [s.channel, s.api, s.relayed]"),
+            R"([false,"undefined","SecurityError"])");
+  // The page itself still can.
+  EXPECT_EQ(js(*app, "main", "return await salvek.invoke('record', {from: 'page'})"), "null");
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{R"({"from":"page"})"});
+}
+
+TEST_F(Gui, CallsRunInTheOrderThePageMadeThemWhateverTheirSize) {
+  Recorder recorder;
+  auto app = build(fixture_context(), recorder.handler());
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  // Every fifth call carries a megabyte, so the calls take unequal times to
+  // read.
+  EXPECT_EQ(js(*app, "main", R"(
+      const big = 'x'.repeat(1 << 20);
+      await Promise.all([...Array(40).keys()].map(
+          (i) => salvek.invoke('record', i % 5 ? {i} : {i, big})));
+      return null)"),
+            "null");
+  const auto calls = recorder.taken();
+  ASSERT_EQ(calls.size(), 40u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_TRUE(calls[i].starts_with("{\"i\":" + std::to_string(i) + (i % 5 ? "}" : ",")))
+        << i << ": " << calls[i].substr(0, 20);
+  }
+}
+
+TEST_F(Gui, AnOversizeMessageIsRefusedUnreadAndTheWindowGoesOn) {
+  Recorder recorder;
+  auto app = build(fixture_context(), recorder.handler());
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  const auto refused = [](const std::string& answer) {
+    return answer.starts_with(R"("invalid bridge message: 524)") &&
+           answer.ends_with(R"( bytes, more than the 4194304 a message may have")");
+  };
+  // Through the page's API, and straight to the relay past the API's own check.
+  EXPECT_PRED1(refused, js(*app, "main", R"(
+      try {
+        await salvek.invoke('record', {s: 'x'.repeat(5 << 20)});
+        return 'resolved';
+      } catch (e) { return e; })"));
+  EXPECT_EQ(
+      js(*app, "main", R"(
+      const message = JSON.stringify({id: 7, cmd: 'record', args: {s: 'x'.repeat(5 << 20)}});
+      const answer = new Promise((resolve) => window.addEventListener('salvek:answer', (e) => {
+        if (e.detail.startsWith('7')) resolve(e.detail);
+      }));
+      window.dispatchEvent(new CustomEvent('salvek:call', {detail: '7:' + message}));
+      return await answer)"),
+      R"("7!invalid bridge message: 5242919 bytes, more than the 4194304 a message may have")");
+  EXPECT_TRUE(recorder.taken().empty());
+  EXPECT_EQ(js(*app, "main", "return await salvek.invoke('record', {after: true})"), "null");
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{R"({"after":true})"});
+}
+
 TEST_F(Gui, PagesCannotLeaveTheOriginOrOpenWindows) {
   auto app = build(fixture_context(), nullptr);
   ASSERT_TRUE(app);

@@ -1,18 +1,41 @@
-// The page side of the command bridge, injected by the shell into every page
-// of its own before the page's scripts run.
+// The page side of the command bridge, injected by the shell into the top
+// frame of every page of its own before the page's scripts run.
 //
 // salvek.invoke(cmd, args) sends one message {id, cmd, args} and resolves with
-// the answer's value or rejects with its error text. salvek.listen(event,
-// handler) asks the shell for the event first, then keeps the handler here;
-// the shell delivers events through a function only this script defines.
+// the answer's value or rejects with its error text. The message goes through
+// the relay (bridge-relay.js), which alone can reach the shell's channel.
+// salvek.listen(event, handler) asks the shell for the event first, then
+// keeps the handler here; the shell delivers events through a function only
+// this script defines.
 (() => {
   "use strict";
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.salvek;
-  if (!channel) return;
+  // Larger messages are refused by the shell too; refusing them here spares
+  // sending them at all.
+  const MAX_MESSAGE_BYTES = 4 * 1024 * 1024;
 
   let nextId = 1;
   const listeners = new Map(); // event name -> Set of handlers
+  const waiting = new Map(); // id -> {resolve, reject}
+
+  window.addEventListener("salvek:answer", (event) => {
+    const text = event.detail;
+    if (typeof text !== "string") return;
+    const at = text.search(/[:!]/);
+    const call = waiting.get(text.slice(0, at));
+    if (!call) return;
+    waiting.delete(text.slice(0, at));
+    if (text[at] === "!") {
+      call.reject(text.slice(at + 1));
+      return;
+    }
+    const answer = JSON.parse(text.slice(at + 1));
+    answer.ok ? call.resolve(answer.value) : call.reject(answer.error);
+  });
+
+  function utf8Length(text) {
+    // A UTF-16 unit takes at most three bytes; count exactly only near the cap.
+    return text.length * 3 <= MAX_MESSAGE_BYTES ? text.length : new TextEncoder().encode(text).length;
+  }
 
   function toArgs(args) {
     if (args === undefined || args === null) return {};
@@ -23,12 +46,19 @@
     return args;
   }
 
-  async function invoke(cmd, args) {
-    const id = nextId++;
-    const text = await channel.postMessage(JSON.stringify({ id, cmd, args: toArgs(args) }));
-    const answer = JSON.parse(text);
-    if (answer.ok) return answer.value;
-    throw answer.error;
+  function invoke(cmd, args) {
+    const id = String(nextId++);
+    const message = JSON.stringify({ id: Number(id), cmd, args: toArgs(args) });
+    const bytes = utf8Length(message);
+    if (bytes > MAX_MESSAGE_BYTES) {
+      return Promise.reject(
+        `invalid bridge message: ${bytes} bytes, more than the ${MAX_MESSAGE_BYTES} a message may have`,
+      );
+    }
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent("salvek:call", { detail: id + ":" + message }));
+    });
   }
 
   async function unlisten(event, handler) {

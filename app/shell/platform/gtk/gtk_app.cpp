@@ -25,13 +25,13 @@ std::string own_executable() {
 }  // namespace
 
 GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
-               CommandHandler handler, std::string bridge_script)
+               CommandHandler handler, BridgeScripts bridge_scripts)
     : context_(std::move(context)),
       args_(std::move(args)),
       executable_(own_executable()),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
-      bridge_script_(std::move(bridge_script)),
+      bridge_scripts_(std::move(bridge_scripts)),
       server_(*context_.assets, context_.page_routes, context_.plain_assets),
       policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
       web_context_(webkit_web_context_new()) {

@@ -26,10 +26,16 @@ namespace salvek::platform::gtk {
 
 class WebWindow;
 
+// The two scripts of the page side of the bridge (bridge.js, bridge-relay.js).
+struct BridgeScripts {
+  std::string page;   // the page's API, in the page's own script world
+  std::string relay;  // the only script that sees the shell's channel
+};
+
 class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
  public:
   GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
-         CommandHandler handler, std::string bridge_script);
+         CommandHandler handler, BridgeScripts bridge_scripts);
   ~GtkApp() override;
 
   const AppConfig& config() const override { return context_.config; }
@@ -70,7 +76,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   const MainThread& main_thread() const { return main_; }
   const AssetServer& assets() const { return server_; }
   const std::string& policy() const { return policy_; }
-  const std::string& bridge_script() const { return bridge_script_; }
+  const BridgeScripts& bridge_scripts() const { return bridge_scripts_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
   // Main thread: where the bridge makes its reply values (made on first use,
   // since a JavaScript context is costly and a hidden start needs none).
@@ -86,7 +92,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   std::string executable_;
   std::vector<Plugin> plugins_;
   CommandHandler handler_;
-  std::string bridge_script_;
+  BridgeScripts bridge_scripts_;
   AssetServer server_;
   std::string policy_;
   StateRegistry state_;

@@ -16,6 +16,13 @@
 namespace salvek::platform::gtk {
 namespace {
 
+std::expected<std::string, std::string> bridge_script(std::string_view path) {
+  for (const Asset& asset : bridge_assets.assets) {
+    if (asset.path == path) return decompress(asset);
+  }
+  return std::unexpected("no bridge script " + std::string(path));
+}
+
 // What the GTK shell adds to the start order of AppBuilder: the bus service
 // for the single-instance rule, GTK's initialisation, and a GtkApp.
 class GtkBackend final : public Backend {
@@ -47,11 +54,13 @@ class GtkBackend final : public Backend {
     if (!g_get_application_name() || g_get_application_name() != context.config.product_name) {
       g_set_application_name(context.config.product_name.c_str());
     }
-    const auto* script = bridge_assets.assets.empty() ? nullptr : &bridge_assets.assets.front();
-    auto bridge = script ? decompress(*script) : std::unexpected(std::string("no bridge script"));
-    if (!bridge) return std::unexpected(bridge.error());
+    auto page = bridge_script("/bridge.js");
+    if (!page) return std::unexpected(page.error());
+    auto relay = bridge_script("/bridge-relay.js");
+    if (!relay) return std::unexpected(relay.error());
     return std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
-                                    std::move(handler), std::move(*bridge));
+                                    std::move(handler),
+                                    BridgeScripts{std::move(*page), std::move(*relay)});
   }
 
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {

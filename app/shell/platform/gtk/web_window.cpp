@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kChannel = "salvek";  // window.webkit.messageHandlers.salvek
 
-using ScriptReplyPtr = GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using UserScriptPtr = GPtr<WebKitUserScript, webkit_user_script_unref>;
 
 // Replies to one page message. Made, answered and dropped on the main thread.
@@ -41,14 +40,20 @@ std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& co
 
   self->content_manager_.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* manager = self->content_manager_.get();
+  // The channel exists only in the relay's own script world, which only the
+  // top frame's relay runs in: no frame of another origin can reach it.
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
-                                                                         nullptr);
+                                                                         kBridgeWorld);
   g_signal_connect(manager, "script-message-with-reply-received::salvek", G_CALLBACK(on_message),
                    self.get());
-  UserScriptPtr script(
-      webkit_user_script_new(app.bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_add_script(manager, script.get());
+  UserScriptPtr relay(webkit_user_script_new_for_world(
+      app.bridge_scripts().relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, relay.get());
+  UserScriptPtr page(webkit_user_script_new(
+      app.bridge_scripts().page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, page.get());
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                             "user-content-manager", manager, nullptr));
@@ -225,16 +230,66 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                                      "the bridge serves only the program's pages");
     return TRUE;
   }
-  std::uint64_t id = 0;
-  auto envelope = jsc_value_is_string(value)
-                      ? parse_envelope(GCharPtr(jsc_value_to_string(value)).get())
-                      : std::unexpected(std::string("invalid bridge message: not a string"));
-  if (envelope) id = envelope->id;
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "invalid bridge message: not a string");
+    return TRUE;
+  }
+  // The size is known from the bytes alone; nothing of a larger message is
+  // parsed.
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* text = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  if (size > kMaxBridgeMessageBytes) {
+    const std::string refused = "invalid bridge message: " + std::to_string(size) +
+                                " bytes, more than the " + std::to_string(kMaxBridgeMessageBytes) +
+                                " a message may have";
+    webkit_script_message_reply_return_error_message(reply, refused.c_str());
+    return TRUE;
+  }
+  self->receive(Incoming{ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
+                         std::string(text ? text : "", size)});
+  return TRUE;
+}
 
+void WebWindow::receive(Incoming message) {
+  {
+    std::lock_guard lock(inbox_mutex_);
+    inbox_.push_back(std::move(message));
+    if (reading_inbox_) return;
+    reading_inbox_ = true;
+  }
+  // One reader at a time per window parses off the main thread and hands the
+  // calls back in the order they came, so a page's calls run in its order.
+  auto self = shared_from_this();
+  if (!app_.runtime().spawn([self] { self->read_inbox(); })) read_inbox();
+}
+
+void WebWindow::read_inbox() {
+  for (;;) {
+    Incoming message;
+    {
+      std::lock_guard lock(inbox_mutex_);
+      if (inbox_.empty()) {
+        reading_inbox_ = false;
+        return;
+      }
+      message = std::move(inbox_.front());
+      inbox_.pop_front();
+    }
+    auto envelope =
+        std::make_shared<std::expected<Envelope, std::string>>(parse_envelope(message.text));
+    auto reply = std::make_shared<ScriptReplyPtr>(std::move(message.reply));
+    (void)app_.run_on_main_thread([self = shared_from_this(), envelope, reply] {
+      self->dispatch(std::move(*reply), std::move(*envelope));
+    });
+  }
+}
+
+void WebWindow::dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::string> envelope) {
   auto pending = std::make_shared<PendingReply>(
-      ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
-      GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(self->app_.reply_context()))), id);
-  const MainThread main = self->main_;
+      std::move(reply), GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(app_.reply_context()))),
+      envelope ? envelope->id : 0);
+  const MainThread main = main_;
   Responder responder([pending, main](bool ok, std::string payload) mutable {
     // Answer and drop the reply on the main thread, whoever answers.
     if (main.is_current()) return pending->answer(ok, payload);
@@ -242,12 +297,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
       pending->answer(ok, payload);
     });
   });
-  if (!envelope) {
-    responder.reject(envelope.error());
-    return TRUE;
-  }
-  self->app_.route(self, std::move(*envelope), std::move(responder));
-  return TRUE;
+  if (!envelope) return responder.reject(envelope.error());
+  app_.route(shared_from_this(), std::move(*envelope), std::move(responder));
 }
 
 }  // namespace salvek::platform::gtk

@@ -3,14 +3,19 @@
 // the widget pointers are touched only there.
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "platform/context.hpp"
+#include "platform/gtk/envelope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/webkit_compat.hpp"
@@ -19,6 +24,15 @@
 namespace salvek::platform::gtk {
 
 class GtkApp;
+
+using ScriptReplyPtr = GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+
+// A bridge message is refused unread above this size: far more than any page
+// of the program sends, small enough to parse without a pause.
+inline constexpr std::size_t kMaxBridgeMessageBytes = 4 * 1024 * 1024;
+
+// The script world of the bridge's relay, the only one that sees the channel.
+inline constexpr char kBridgeWorld[] = "salvek-bridge";
 
 class WebWindow final : public Window, public std::enable_shared_from_this<WebWindow> {
  public:
@@ -66,6 +80,16 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
                              WebKitScriptMessageReply* reply, gpointer data);
   void fire(WindowEvent event);
 
+  // A page's message on its way to the program: parsed off the main thread,
+  // then dispatched on it in arrival order.
+  struct Incoming {
+    ScriptReplyPtr reply;
+    std::string text;
+  };
+  void receive(Incoming message);
+  void read_inbox();
+  void dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::string> envelope);
+
   GtkApp& app_;
   const std::string label_;
   const MainThread main_;
@@ -74,6 +98,10 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   GObjectPtr<WebKitUserContentManager> content_manager_;
   std::set<std::string, std::less<>> listening_;  // events the page listens for
   std::vector<std::function<void(WindowEvent)>> callbacks_;
+
+  std::mutex inbox_mutex_;  // guards the two below; held only to push or pop
+  std::deque<Incoming> inbox_;
+  bool reading_inbox_ = false;
 };
 
 }  // namespace salvek::platform::gtk
