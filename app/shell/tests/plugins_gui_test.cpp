@@ -392,7 +392,7 @@ TEST_F(Saving, SeveralDialogsWaitAtOnceWithoutHoldingUpOtherTasksOrTheLoop) {
             .then((v) => { window.saved[i] = v; }, (e) => { window.saved[i] = e; });
       });
       return null)");
-  ASSERT_TRUE(pump_until([&] { return waiting.size() == 3; }, kWait));
+  ASSERT_TRUE(pump_until([&] { return waiting.size() == 3; }, kWait)) << waiting.size();
   // A task and a main-thread command are answered while all three wait.
   EXPECT_EQ(call(*app, "main", "show_main_window"), ok("null"));
   EXPECT_EQ(call(*app, "main", "take_open_day"), ok("null"));
@@ -401,11 +401,11 @@ TEST_F(Saving, SeveralDialogsWaitAtOnceWithoutHoldingUpOtherTasksOrTheLoop) {
   // Each answers when it closes, whatever the others do: the first opened
   // closes first, then the last.
   waiting[0](std::nullopt);
-  ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open","open"])"; }, kWait));
+  ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open","open"])"; }, kWait)) << saved();
   waiting[2](uri(home() / "c.ics"));
-  ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open",true])"; }, kWait));
+  ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open",true])"; }, kWait)) << saved();
   waiting[1](uri(home() / "b.ics"));
-  ASSERT_TRUE(pump_until([&] { return saved() == "[false,true,true]"; }, kWait));
+  ASSERT_TRUE(pump_until([&] { return saved() == "[false,true,true]"; }, kWait)) << saved();
   EXPECT_EQ(file_text(home() / "b.ics"), "b.ics");
   EXPECT_EQ(file_text(home() / "c.ics"), "c.ics");
   EXPECT_FALSE(std::filesystem::exists(home() / "a.ics"));
