@@ -89,7 +89,13 @@ class MainThreadReply {
   MainThreadReply& operator=(const MainThreadReply&) = delete;
 
   void operator()(R value) {
-    if (auto promise = std::exchange(promise_, nullptr)) promise->set_value(std::move(value));
+    auto promise = std::exchange(promise_, nullptr);
+    if (!promise) return;
+    try {
+      promise->set_value(std::move(value));
+    } catch (const std::future_error&) {
+      // The work failed after handing this reply on: its failure was the answer.
+    }
   }
 
  private:

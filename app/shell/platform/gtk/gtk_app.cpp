@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gtk/access.hpp"
 #include "platform/gtk/scheme.hpp"
@@ -165,8 +167,14 @@ void GtkApp::exit(int code) {
 }
 
 Status GtkApp::restart() {
-  if (executable_.empty())
+  if (executable_.empty()) {
     return std::unexpected(std::string("the program's own file is not known"));
+  }
+  // Refused while nothing has changed yet, rather than ending the process.
+  if (::access(executable_.c_str(), X_OK) != 0) {
+    return std::unexpected("the program file " + executable_ +
+                           " cannot be started: " + std::strerror(errno));
+  }
   restart_requested_ = true;
   exit(0);
   return {};
