@@ -192,12 +192,16 @@ TEST(MainThreadRule, AReplyMayBeGivenLaterOnTheMainThreadAndADroppedOneEndsTheWa
           *app, [&](MainThreadReply<int> reply) { kept.push_back(std::move(reply)); });
     });
   };
+  const auto kept_after_draining = [&](std::size_t n) {
+    while (kept.size() < n) {
+      app->drain_main();
+      std::this_thread::yield();
+    }
+  };
   auto first = wait();
+  kept_after_draining(1);
   auto second = wait();
-  while (kept.size() < 2) {
-    app->drain_main();
-    std::this_thread::yield();
-  }
+  kept_after_draining(2);
   // Answered in another order than asked, each wait ends on its own.
   kept[1](2);
   EXPECT_EQ(second.get(), 2);
