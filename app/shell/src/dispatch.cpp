@@ -7,10 +7,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
+#include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "src/config.hpp"
 #include "src/main_window.hpp"
+#include "src/notification_pass.hpp"
+#include "src/package_files.hpp"
+#include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/preference_commands.hpp"
 #include "src/save_text_file.hpp"
@@ -24,6 +29,9 @@ using platform::Invocation;
 
 // The success value's compact JSON, or the rejection text.
 using Answer = std::expected<std::string, std::string>;
+// What a body leaves: its answer, or a notification pass after which the
+// answer is null (or null at once when no pass is due).
+using Outcome = std::variant<Answer, PassBeforeAnswer>;
 
 const std::string kNull = "null";
 
@@ -38,7 +46,7 @@ Answer not_built(const Invocation& call, std::string_view capability) {
                          std::string(capability));
 }
 
-Answer open_day(const AppHandle&, const Invocation& call) {
+Outcome open_day(const AppHandle&, const Invocation& call) {
   ArgReader args(call.command, call.args);
   kelm::Jdn jdn = 0;
   args.required("jdn", jdn);
@@ -46,32 +54,37 @@ Answer open_day(const AppHandle&, const Invocation& call) {
   return not_built(call, "tray popover");
 }
 
-Answer take_open_day(const AppHandle& app, const Invocation&) {
+Outcome take_open_day(const AppHandle& app, const Invocation&) {
   const auto day = salvek::take_open_day(*app);
   return day ? std::to_string(*day) : kNull;
 }
 
-Answer check_package(const AppHandle&, const Invocation& call) {
+Outcome check_package(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string channel;
   args.required("channel", channel);
   if (args.error()) return rejected(args);
-  return not_built(call, "event package service");
+  auto result = salvek::check_package(app, channel);
+  if (!result) return std::unexpected(std::move(result.error()));
+  return kelm::json::to_json(*result);
 }
 
-Answer package_info(const AppHandle&, const Invocation& call) {
-  return not_built(call, "event package service");
+// Both answer null, never a rejection, when no package counts.
+Outcome package_info(const AppHandle& app, const Invocation&) {
+  const auto info = salvek::package_info(*app);
+  return info ? kelm::json::to_json(*info) : kNull;
 }
 
-Answer package_file(const AppHandle&, const Invocation& call) {
+Outcome package_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string name;
   args.required("name", name);
   if (args.error()) return rejected(args);
-  return not_built(call, "event package service");
+  const auto text = read_package_file(*app, name);
+  return text ? kelm::json::to_json(*text) : kNull;
 }
 
-Answer save_text_file(const AppHandle& app, const Invocation& call) {
+Outcome save_text_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string file_name;
   std::string contents;
@@ -79,11 +92,11 @@ Answer save_text_file(const AppHandle& app, const Invocation& call) {
   args.required("contents", contents);
   if (args.error()) return rejected(args);
   const auto saved = salvek::save_text_file(*app, file_name, contents);
-  if (!saved) return std::unexpected(saved.error());
-  return *saved ? "true" : "false";
+  if (!saved) return Answer(std::unexpected(saved.error()));
+  return Answer(*saved ? "true" : "false");
 }
 
-Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_tray_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   bool persian_digits = false;
   bool gregorian = false;
@@ -98,7 +111,7 @@ Answer set_tray_prefs(const AppHandle& app, const Invocation& call) {
   return kNull;
 }
 
-Answer set_shell_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_shell_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   ShellPrefs prefs;
   args.required("channel", prefs.channel);
@@ -111,39 +124,36 @@ Answer set_shell_prefs(const AppHandle& app, const Invocation& call) {
   args.optional("picks", prefs.picks);
   args.optional("era", prefs.era);
   if (args.error()) return rejected(args);
-  salvek::set_shell_prefs(app, std::move(prefs));
-  return kNull;
+  return salvek::set_shell_prefs(app, std::move(prefs));
 }
 
-Answer show_main_window(const AppHandle& app, const Invocation&) {
+Outcome show_main_window(const AppHandle& app, const Invocation&) {
   salvek::show_main_window(app);
   return kNull;
 }
 
 // Prints the main window whichever window asked, and never creates it.
-Answer print_main_window(const AppHandle& app, const Invocation&) {
+Outcome print_main_window(const AppHandle& app, const Invocation&) {
   const auto window = app->find_window(kMainWindowLabel);
-  if (!window) return std::unexpected(std::string("no main window"));
-  if (auto printed = window->print(); !printed) return std::unexpected(printed.error());
+  if (!window) return Answer(std::unexpected(std::string("no main window")));
+  if (auto printed = window->print(); !printed) return Answer(std::unexpected(printed.error()));
   return kNull;
 }
 
-Answer set_personal_events(const AppHandle& app, const Invocation& call) {
+Outcome set_personal_events(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::vector<PersonalEvent> events;
   args.required("events", events);
   if (args.error()) return rejected(args);
-  salvek::set_personal_events(app, std::move(events));
-  return kNull;
+  return salvek::set_personal_events(app, std::move(events));
 }
 
-Answer set_notification_prefs(const AppHandle& app, const Invocation& call) {
+Outcome set_notification_prefs(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   NotificationPrefs prefs;
   args.required("prefs", prefs);
   if (args.error()) return rejected(args);
-  salvek::set_notification_prefs(app, std::move(prefs));
-  return kNull;
+  return salvek::set_notification_prefs(app, std::move(prefs));
 }
 
 enum class Runs { main, task };
@@ -151,7 +161,7 @@ enum class Runs { main, task };
 struct Command {
   std::string_view name;
   Runs runs;
-  Answer (*body)(const AppHandle&, const Invocation&);
+  Outcome (*body)(const AppHandle&, const Invocation&);
 };
 
 constexpr std::array<Command, 12> kCommands{{
@@ -177,20 +187,38 @@ void answer(platform::Responder& responder, Answer result) {
   }
 }
 
+// Answers `outcome`; a pass runs first on a runtime worker, never on the main
+// thread, which waits neither for the desktop's notification service nor for
+// another pass holding the ledger.
+void settle(const AppHandle& app, platform::Responder& responder, Outcome outcome) {
+  if (auto* result = std::get_if<Answer>(&outcome)) return answer(responder, std::move(*result));
+  auto notifier = std::get<PassBeforeAnswer>(std::move(outcome));
+  auto desktop = platform::try_state<platform::Notifications>(*app);
+  if (!notifier || !desktop) return responder.resolve(kNull);
+  auto waiting = std::make_shared<platform::Responder>(std::move(responder));
+  auto spawned = app->runtime().spawn([notifier, desktop, waiting] {
+    notifier_tick(*notifier, *desktop);
+    waiting->resolve(kNull);
+  });
+  // The change is made either way; the notifier thread's next pass shows
+  // what it made due.
+  if (!spawned) waiting->resolve(kNull);
+}
+
 }  // namespace
 
 bool dispatch_command(const AppHandle& app, Invocation& call) {
   const auto command = std::ranges::find(kCommands, call.command, &Command::name);
   if (command == kCommands.end()) return false;
   if (command->runs == Runs::main) {
-    answer(call.responder, command->body(app, call));
+    settle(app, call.responder, command->body(app, call));
     return true;
   }
   // The task owns the call from here; the dispatcher keeps no handle on it.
   auto moved = std::make_shared<Invocation>(std::move(call));
   const auto body = command->body;
-  auto spawned =
-      app->runtime().spawn([app, moved, body] { answer(moved->responder, body(app, *moved)); });
+  auto spawned = app->runtime().spawn(
+      [app, moved, body] { settle(app, moved->responder, body(app, *moved)); });
   if (!spawned) moved->responder.reject(spawned.error());
   return true;
 }

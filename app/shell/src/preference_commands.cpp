@@ -5,6 +5,15 @@
 #include "src/store.hpp"
 
 namespace salvek {
+namespace {
+
+std::shared_ptr<Notifier> required_notifier(platform::App& app) {
+  auto notifier = try_notifier_state(app);
+  if (!notifier) (void)notifier_state(app);  // fatal, naming the type
+  return notifier;
+}
+
+}  // namespace
 
 bool selection_changed(const std::optional<std::vector<std::string>>& stored_groups,
                        const std::vector<std::string>& stored_picks,
@@ -23,10 +32,10 @@ void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gr
                     bool persian, std::optional<bool> imperial) {
   const TrayPrefs prefs{persian_digits, gregorian, persian, imperial.value_or(false)};
   update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
-  // TODO(tray): run apply_tray_prefs_task (refresh_tray with `prefs`) through run_on_main_thread.
+  // TODO(tray): refresh_tray(app, prefs)
 }
 
-void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
+PassBeforeAnswer set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
   std::vector<std::string> picks =
       prefs.picks ? std::move(*prefs.picks) : std::vector<std::string>{};
   const ShellState stored = snapshot_shell_state(*app);
@@ -42,18 +51,25 @@ void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
     state.picks = picks;
     state.era = prefs.era;
   });
-  // TODO(notifier): if `changed` and a Notifier is managed: set_selection, then one notifier_tick.
-  (void)changed;
+  if (!changed) return nullptr;
+  auto notifier = try_notifier_state(*app);
+  if (notifier) set_selection(*notifier, prefs.groups, std::move(picks));
+  return notifier;
 }
 
-void set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs) {
+PassBeforeAnswer set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs) {
   update_shell_state(*app, [&](ShellState& state) { state.notifications = prefs; });
-  // TODO(notifier): replace the Notifier's prefs under "prefs lock", then one notifier_tick.
+  auto notifier = required_notifier(*app);
+  set_notifier_prefs(*notifier, std::move(prefs));
+  return notifier;
 }
 
-void set_personal_events(const platform::AppHandle& app, std::vector<PersonalEvent> events) {
+PassBeforeAnswer set_personal_events(const platform::AppHandle& app,
+                                     std::vector<PersonalEvent> events) {
   update_shell_state(*app, [&](ShellState& state) { state.personal = events; });
-  // TODO(notifier): replace the Notifier's personal events ("personal lock"), then notifier_tick.
+  auto notifier = required_notifier(*app);
+  set_notifier_personal(*notifier, std::move(events));
+  return notifier;
 }
 
 }  // namespace salvek

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/app.hpp"
+#include "src/notifier.hpp"
 #include "src/shell_state.hpp"
 
 namespace salvek {
@@ -33,15 +35,27 @@ bool selection_changed(const std::optional<std::vector<std::string>>& stored_gro
                        const std::optional<std::vector<std::string>>& groups,
                        const std::vector<std::string>& picks);
 
+// The notifier whose notification pass a command leaves to run before it
+// answers, so that a change shows what it made due at once; null when no pass
+// is due. The caller runs it off the main thread (a pass waits for the
+// desktop's notification service and for other passes).
+using PassBeforeAnswer = std::shared_ptr<Notifier>;
+
 // Main thread. `imperial` absent counts as false.
 void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gregorian,
                     bool persian, std::optional<bool> imperial);
 // Main thread. Replaces all nine fields; an optional left out clears the
-// stored one, and absent picks become an empty list.
-void set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs);
-// Main thread.
-void set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs);
-// Main thread. Replaces the whole list.
-void set_personal_events(const platform::AppHandle& app, std::vector<PersonalEvent> events);
+// stored one, and absent picks become an empty list. When the holiday sources
+// or picks changed, the notifier (when there is one) rebuilds its events with
+// them, and its pass is due.
+[[nodiscard]] PassBeforeAnswer set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs);
+// Main thread. The notifier's preferences are replaced too (a missing
+// notifier is fatal); its pass is due.
+[[nodiscard]] PassBeforeAnswer set_notification_prefs(const platform::AppHandle& app,
+                                                      NotificationPrefs prefs);
+// Main thread. Replaces the whole list, in the notifier too (a missing
+// notifier is fatal); its pass is due.
+[[nodiscard]] PassBeforeAnswer set_personal_events(const platform::AppHandle& app,
+                                                   std::vector<PersonalEvent> events);
 
 }  // namespace salvek

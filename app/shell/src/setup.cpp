@@ -6,8 +6,16 @@
 #include <string>
 #include <system_error>
 
+#include "kelm/builtin_package.hpp"
+#include "src/background_thread.hpp"
 #include "src/data_dir.hpp"
+#include "src/ledger.hpp"
 #include "src/main_window.hpp"
+#include "src/notification_pass.hpp"
+#include "src/notifier.hpp"
+#include "src/package_check_loop.hpp"
+#include "src/package_files.hpp"
+#include "src/packages.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
 
@@ -42,7 +50,15 @@ platform::Status setup(const platform::AppHandle& app) {
   if (!folder) return std::unexpected(std::string("no data folder"));
   create_data_dir(*folder);
 
-  // TODO(notifier): register the Notifier, then start its thread and the package-check thread.
+  // The installed package's events when one counts, else the built-in ones.
+  std::string package_text =
+      read_package_file(*app, "events.json").value_or(std::string(kelm::builtin_package_text()));
+  platform::manage(*app, make_notifier(std::move(package_text), *folder / kLedgerFile,
+                                       snapshot_shell_state(*app)));
+  // A service a test registered before setup stays in place.
+  platform::manage(*app, std::make_shared<PackageService>());
+  spawn_background_thread([app = std::weak_ptr<platform::App>(app)] { notifier_loop(app); });
+  start_package_check_thread(app);
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

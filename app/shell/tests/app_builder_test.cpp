@@ -37,6 +37,10 @@ class LoggingBackend final : public Backend {
   void serve_second_starts(const AppHandle&, SecondInstanceCallback) override {
     log_->steps.push_back("serve");
   }
+  std::shared_ptr<Notifications> notifications(const AppConfig& config) override {
+    log_->steps.push_back("notifications of " + config.identifier);
+    return std::make_shared<fake::FakeNotifications>();
+  }
   std::shared_ptr<SaveDialog> save_dialog(const AppHandle&) override {
     log_->steps.push_back("save dialog");
     return std::make_shared<fake::FakeSaveDialog>();
@@ -133,6 +137,23 @@ TEST(AppBuilder, TheFirstFailureIsTheResult) {
   });
   ASSERT_FALSE(window_failed.result);
   EXPECT_EQ(window_failed.result.error(), "cannot open the window");
+}
+
+TEST(AppBuilder, TheNotificationPlugInOffersTheServiceBeforeSetup) {
+  for (const bool registered : {true, false}) {
+    auto log = std::make_shared<Log>();
+    AppBuilder builder(std::make_unique<LoggingBackend>(log, InstanceRole::first));
+    if (registered) builder.plugin(NotificationPlugin{});
+    builder.setup([log](const AppHandle& app) {
+      log->steps.push_back(try_state<Notifications>(*app) ? "setup with notifications" : "setup");
+      return Status{};
+    });
+    ASSERT_TRUE(builder.build(two_windows()));
+    const std::vector<std::string> offered = {
+        "make_app with 1 plug-ins", "notifications of org.example.App", "setup with notifications"};
+    const std::vector<std::string> none = {"make_app with 0 plug-ins", "setup"};
+    EXPECT_EQ(log->steps, registered ? offered : none);
+  }
 }
 
 TEST(AppBuilderDeathTest, ASecondStartHandsOverAndExitsWithZeroBeforeMakingTheApp) {

@@ -276,12 +276,23 @@ TEST_F(Dispatch, NotificationPrefsAndPersonalEventsTakeObjectsOrArrays) {
   EXPECT_EQ(parse_shell_state(*saved()).value().personal.size(), 0u);
 }
 
+TEST_F(Dispatch, PackageCommandsAnswerNullOrTheCheck) {
+  // Nothing installed, and the fake shell reaches no server.
+  EXPECT_EQ(call("package_info", "{}").payload, "null");
+  EXPECT_TRUE(call("package_info", "{}").ok);
+  EXPECT_EQ(call("package_file", R"({"name":"events.json"})").payload, "null");
+  const auto unknown = call("check_package", R"({"channel":"Stable"})");
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.payload, "unknown channel");
+  const auto offline = call("check_package", R"({"channel":"stable"})");
+  EXPECT_FALSE(offline.ok);
+  EXPECT_EQ(offline.payload, "offline or unreachable");
+  app->threads().wait_idle();
+}
+
 TEST_F(Dispatch, CommandsNotBuiltYetCheckTheirArgumentsThenNameWhatTheyNeed) {
   const std::pair<const char*, const char*> cases[] = {
       {"open_day", R"({"jdn":2460000})"},
-      {"check_package", R"({"channel":"stable"})"},
-      {"package_info", "{}"},
-      {"package_file", R"({"name":"events.json"})"},
   };
   for (const auto& [command, args] : cases) {
     const auto answer = call(command, args);

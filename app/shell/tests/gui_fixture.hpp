@@ -15,6 +15,8 @@
 #include "platform/gtk/shell.hpp"
 #include "platform/gtk/testing.hpp"
 #include "src/config.hpp"
+#include "src/packages.hpp"
+#include "src/setup.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek::platform {
@@ -30,6 +32,15 @@ using platform::gtk::testing::pump_until;
 using platform::gtk::testing::run_script;
 
 inline constexpr auto kWait = 30s;
+
+// The program's setup with a package service whose daily check never runs,
+// so that no test reaches out to the data server.
+inline platform::Status setup_without_package_checks(const platform::AppHandle& app) {
+  PackageConfig config;
+  config.sleep = [](std::chrono::seconds) { return false; };
+  platform::manage(*app, std::make_shared<PackageService>(std::move(config)));
+  return setup(app);
+}
 
 // The plug-ins the program registers, but the single-instance rule: tests
 // run side by side on one session bus.

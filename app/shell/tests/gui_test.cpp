@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "gui_fixture.hpp"
+#include "kelm/json_record.hpp"
 #include "platform/gtk/access.hpp"
 #include "src/dispatch.hpp"
+#include "src/packages.hpp"
 #include "src/read_file.hpp"
 #include "src/setup.hpp"
 
@@ -27,6 +30,7 @@ using testing::page_loaded;
 using testing::page_uri;
 using testing::pump_until;
 using testing::run_script;
+using testing::setup_without_package_checks;
 
 TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
   std::mutex mutex;
@@ -40,7 +44,7 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
         }
         return dispatch_command(a, call);
       },
-      setup);
+      setup_without_package_checks);
   ASSERT_TRUE(app);
   ASSERT_NE(app->find_window("main"), nullptr) << "setup opens the main window";
   wait_loaded(*app, "main");
@@ -73,7 +77,7 @@ TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
 }
 
 TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) {
-  auto app = build(make_context(), dispatch_command, setup);
+  auto app = build(make_context(), dispatch_command, setup_without_package_checks);
   ASSERT_TRUE(app);
   wait_loaded(*app, "main");
   EXPECT_EQ(js(*app, "main",
@@ -90,6 +94,47 @@ TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) 
             R"({"tray":null,"notifications":null,"personal":[],"channel":"preview",)"
             R"("start_minimized":true,"locale":null,"week_start":null,"weekend":[6],)"
             R"("groups":null,"picks":["a"],"widget_theme":null,"era":null})");
+}
+
+TEST_F(Gui, PackageCommandsAnswerThroughTheBridgeAndAHostileNameGetsNull) {
+  // An installed package as an install leaves it.
+  const auto packages = home() / "org.salvek.Salvek" / "packages";
+  std::filesystem::create_directories(packages / "7-31");
+  const auto write = [](const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write(packages / "state.json", R"({"channel":"stable","seq":31,"package_version":7,"dir":"7-31",)"
+                                 R"("created_at":"2027-01-01T00:00:00Z"})");
+  write(packages / "7-31" / "manifest.json",
+        R"({"schema_version":1,"package_version":7,"channel":"stable","seq":31,)"
+        R"("created_at":"2027-01-01T00:00:00Z","min_app_version":"0","files":[)"
+        R"({"name":"events.json","sha256":"00","bytes":14}],"key_id":"k","signature":"s"})");
+  write(packages / "7-31" / "events.json", R"({"events":[]})");
+  write(packages / "7-31" / "other.json", "{}");
+
+  auto app = build(make_context(), dispatch_command, setup_without_package_checks);
+  ASSERT_TRUE(app);
+  wait_loaded(*app, "main");
+  // Member by member: a script's result loses its key order on the way back.
+  EXPECT_EQ(js(*app, "main",
+               "const i = await salvek.invoke('package_info');"
+               " return [Object.keys(i).length, i.channel, i.packageVersion, i.seq, i.createdAt]"),
+            R"([4,"stable",7,31,"2027-01-01T00:00:00Z"])");
+  EXPECT_EQ(js(*app, "main", "return await salvek.invoke('package_file', {name: 'events.json'})"),
+            R"("{\"events\":[]}")");
+  for (const char* name :
+       {"../state.json", "manifest.json", "other.json", "/etc/passwd", "events.json/..", ""}) {
+    EXPECT_EQ(js(*app, "main",
+                 "return await salvek.invoke('package_file', {name: " +
+                     kelm::json::to_json(std::string(name)) + "})"),
+              "null")
+        << name;
+  }
+  EXPECT_EQ(
+      js(*app, "main",
+         "try { await salvek.invoke('check_package', {channel: 'Stable'}); return 'resolved' }"
+         " catch (e) { return e }"),
+      R"("unknown channel")");
 }
 
 TEST_F(Gui, PolicyRunsOwnAndHashedScriptsAndBlocksTheRest) {

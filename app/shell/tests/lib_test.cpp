@@ -105,6 +105,9 @@ TEST_F(Start, BuildErrorIsFatalWithTheShellText) {
   const auto app = start(shell);
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error(), "error while building the Salvek shell: no data folder");
+  // Setup has started the notifier thread: the child starts afresh rather
+  // than fork this process's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(run(shell), "error while building the Salvek shell: no data folder");
 }
 

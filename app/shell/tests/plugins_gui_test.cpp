@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using platform::gtk::testing::restart_requested;
 using testing::kWait;
 using testing::program_plugins;
 using testing::pump_until;
+using testing::setup_without_package_checks;
 
 std::string ok(std::string_view value_json) {
   return "[true," + std::string(value_json) + "]";
@@ -156,6 +158,10 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
       {"main", "notification.is_permission_granted", "{}", ok("true")},
       {"main", "notification.request_permission", "{}", ok(R"("granted")")},
       {"main", "notification.create_channel", "{}", unsupported("notification.create_channel")},
+      // Shown through the desktop's service (the instance tests, which own
+      // the bus name alone); its arguments are read first.
+      {"main", "notification.show", "{body: 'b'}",
+       refused("command notification.show missing required key title")},
       {"tray", "notification.request_permission", "{}",
        not_allowed("notification.request_permission", "tray")},
 
@@ -297,13 +303,16 @@ TEST_F(Plugins, LaunchAtLoginWritesAndRemovesOnlyItsOwnEntry) {
 class Saving : public Plugins {
  protected:
   void SetUp() override {
-    app = build(make_context(), dispatch_command, setup, program_plugins());
+    app = build(make_context(), dispatch_command, setup_without_package_checks, program_plugins());
     ASSERT_TRUE(app);
     wait_loaded(*app, "main");
     answer_save_dialogs(*app,
                         [this](const GtkSaveDialog::Shown& shown, GtkSaveDialog::Answer answer) {
                           this->shown.push_back(shown);
-                          if (hold) return waiting.push_back(std::move(answer));
+                          if (hold) {
+                            waiting[shown.current_name] = std::move(answer);
+                            return;
+                          }
                           answer(choose);
                         });
   }
@@ -323,7 +332,9 @@ class Saving : public Plugins {
   std::vector<GtkSaveDialog::Shown> shown;
   std::optional<std::string> choose;  // the location every dialog answers
   bool hold = false;                  // keep the dialogs open instead
-  std::vector<GtkSaveDialog::Answer> waiting;
+  // The open dialogs by proposed name: the saves' tasks reach the main
+  // thread in any order.
+  std::map<std::string, GtkSaveDialog::Answer> waiting;
 };
 
 TEST_F(Saving, TheChooserProposesTheWholeNameAndOneFilterForTheLastExtension) {
@@ -400,11 +411,11 @@ TEST_F(Saving, SeveralDialogsWaitAtOnceWithoutHoldingUpOtherTasksOrTheLoop) {
   const auto saved = [&] { return js(*app, "main", "return window.saved"); };
   // Each answers when it closes, whatever the others do: the first opened
   // closes first, then the last.
-  waiting[0](std::nullopt);
+  waiting["a.ics"](std::nullopt);
   ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open","open"])"; }, kWait)) << saved();
-  waiting[2](uri(home() / "c.ics"));
+  waiting["c.ics"](uri(home() / "c.ics"));
   ASSERT_TRUE(pump_until([&] { return saved() == R"([false,"open",true])"; }, kWait)) << saved();
-  waiting[1](uri(home() / "b.ics"));
+  waiting["b.ics"](uri(home() / "b.ics"));
   ASSERT_TRUE(pump_until([&] { return saved() == "[false,true,true]"; }, kWait)) << saved();
   EXPECT_EQ(file_text(home() / "b.ics"), "b.ics");
   EXPECT_EQ(file_text(home() / "c.ics"), "c.ics");
@@ -412,7 +423,8 @@ TEST_F(Saving, SeveralDialogsWaitAtOnceWithoutHoldingUpOtherTasksOrTheLoop) {
 }
 
 TEST_F(Plugins, TheDesktopsOwnSaveDialogAnswersFromItsResponse) {
-  auto app = build(make_context(), dispatch_command, setup, program_plugins());
+  auto app =
+      build(make_context(), dispatch_command, setup_without_package_checks, program_plugins());
   ASSERT_TRUE(app);
   wait_loaded(*app, "main");
   cancel_next_dialog("GtkFileChooserDialog");
@@ -429,7 +441,8 @@ TEST_F(Plugins, PrintMainWindowWithOnlyThePopoverOpenAnswersNoMainWindow) {
 }
 
 TEST_F(Plugins, PrintMainWindowAnswersOnceThePrintDialogCloses) {
-  auto app = build(make_context(), dispatch_command, setup, program_plugins());
+  auto app =
+      build(make_context(), dispatch_command, setup_without_package_checks, program_plugins());
   ASSERT_TRUE(app);
   wait_loaded(*app, "main");
   cancel_next_dialog("GtkPrintUnixDialog");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelm/builtin_package.hpp"
 #include "program_fixture.hpp"
+#include "src/notifier.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
 
@@ -16,10 +18,13 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
-  // The shell's plug-in state first, then the program's.
+  // The shell's HTTPS client, notification service and save dialog first,
+  // then the program's objects.
   EXPECT_EQ(app->state().registered(),
-            (std::vector<std::string_view>{"salvek::platform::SaveDialog", "salvek::Store",
-                                           "salvek::PendingDay"}));
+            (std::vector<std::string_view>{
+                "salvek::platform::Http", "salvek::platform::Notifications",
+                "salvek::platform::SaveDialog", "salvek::Store", "salvek::PendingDay",
+                "salvek::Notifier", "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());
@@ -85,6 +90,50 @@ TEST_F(SetupHook, ASecondStartShowsTheWindowUnlessItPassesHiddenWhateverThePrefe
   app->start_again({"salvek"});
   ASSERT_NE(app->window("main"), nullptr);
   EXPECT_TRUE(app->window("main")->focused());
+}
+
+TEST_F(SetupHook, NotifierStartsFromTheBuiltInPackageTheSavedPreferencesAndTheLedger) {
+  save(R"({"notifications":{"holidays":true,"holidayTime":"19:30","festivals":false,)"
+       R"("locale":"fa"},"personal":[["p1","Call","jalali",1,1,1404,"once",true,"09:00"]]})");
+  std::ofstream(folder() / "notified.json") << R"(["h:a@1","f:b@2"])";
+  auto app = launch();
+  Notifier& notifier = notifier_state(*app);
+  EXPECT_EQ(notifier.ledger_path, folder() / "notified.json");
+  EXPECT_EQ(*notifier.ledger.lock(), (Ledger{"h:a@1", "f:b@2"}));
+  EXPECT_EQ(*notifier.prefs.lock(), snapshot_shell_state(*app).notifications);
+  EXPECT_EQ(*notifier.personal.lock(), snapshot_shell_state(*app).personal);
+  EXPECT_EQ(notifier.source.lock()->text, kelm::builtin_package_text());
+  // No saved sources: the package's default selection.
+  EXPECT_FALSE(notifier.source.lock()->choice);
+  EXPECT_EQ(*current_events(notifier), kelm::load_builtin_events());
+}
+
+TEST_F(SetupHook, NotifierStartsFromTheInstalledPackageWhenOneCounts) {
+  const auto packages = folder() / "packages";
+  std::filesystem::create_directories(packages / "7-31");
+  std::ofstream(packages / "state.json")
+      << R"({"channel":"stable","seq":31,"package_version":7,"dir":"7-31",)"
+         R"("created_at":"2026-11-12T23:52:26Z"})";
+  std::ofstream(packages / "7-31" / "manifest.json")
+      << R"({"schema_version":1,"package_version":7,"channel":"stable","seq":31,)"
+         R"("created_at":"2026-11-12T23:52:26Z","min_app_version":"0",)"
+         R"("files":[{"name":"events.json","sha256":"00","bytes":2}],"key_id":"k",)"
+         R"("signature":"s"})";
+  const std::string events =
+      R"({"events":[{"key":"a","rule":{"kind":"fixed","calendar":"gregorian","month":1,"day":1}}]})";
+  std::ofstream(packages / "7-31" / "events.json") << events;
+  auto app = launch();
+  EXPECT_EQ(notifier_state(*app).source.lock()->text, events);
+  EXPECT_EQ(current_events(notifier_state(*app))->set.events.size(), 1u);
+}
+
+TEST_F(SetupHook, SavedEmptySourcesChooseNoneButThePicks) {
+  save(R"({"groups":[],"picks":["nowruz"]})");
+  auto app = launch();
+  auto expected = kelm::load_builtin_events();
+  kelm::build_selection(expected, kelm::Selection{{}, {"nowruz"}});
+  EXPECT_EQ(*current_events(notifier_state(*app)), expected);
+  EXPECT_EQ(notifier_state(*app).source.lock()->choice, (kelm::Selection{{}, {"nowruz"}}));
 }
 
 TEST_F(SetupHook, ASecondRegistrationOfAStateTypeKeepsTheFirst) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/http.hpp"
+
 namespace salvek::platform::fake {
 
 // --- FakeWindow -------------------------------------------------------------
@@ -247,8 +249,24 @@ void FakeApp::start_again(std::vector<std::string> args, std::string cwd) {
 
 namespace {
 
+// The fake shell has no network: every request finds no server.
+class OfflineHttp final : public Http {
+  class Client final : public HttpClient {
+    std::expected<void, HttpFailure> get(std::string_view, const HttpReceiver&) override {
+      return std::unexpected(HttpFailure{HttpFailure::Kind::no_response, "no network"});
+    }
+  };
+
+ public:
+  std::expected<std::unique_ptr<HttpClient>, std::string> client(
+      std::chrono::milliseconds) override {
+    return std::make_unique<Client>();
+  }
+};
+
 // The fake's side of AppBuilder's order: always the first start, and a
-// FakeApp made on the calling thread, which is then its main thread.
+// FakeApp made on the calling thread, which is then its main thread, with an
+// HTTPS client that reaches nothing.
 class FakeBackend final : public Backend {
  public:
   FakeBackend(std::vector<std::string> args, std::shared_ptr<BuildRecord> record)
@@ -259,10 +277,15 @@ class FakeBackend final : public Backend {
   std::expected<AppHandle, std::string> make_app(Context context, std::vector<Plugin>,
                                                  CommandHandler handler) override {
     record_->app = std::make_shared<FakeApp>(std::move(context), args_, std::move(handler));
+    manage<Http>(*record_->app, std::make_shared<OfflineHttp>());
     return record_->app;
   }
   void serve_second_starts(const AppHandle&, SecondInstanceCallback callback) override {
     record_->app->serve_second_starts(std::move(callback));
+  }
+  std::shared_ptr<Notifications> notifications(const AppConfig&) override {
+    record_->notifications = std::make_shared<FakeNotifications>();
+    return record_->notifications;
   }
   std::shared_ptr<SaveDialog> save_dialog(const AppHandle&) override {
     record_->save_dialog = std::make_shared<FakeSaveDialog>();

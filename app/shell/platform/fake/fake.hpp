@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/app_builder.hpp"
+#include "platform/fake/notifications.hpp"
 #include "platform/fake/save_dialog.hpp"
 
 namespace salvek::platform::fake {
@@ -157,6 +158,8 @@ struct BuildRecord {
   std::vector<Plugin> plugins;
   std::optional<Context> context;
   std::shared_ptr<FakeApp> app;
+  // Offered to the program when it registers the notification plug-in.
+  std::shared_ptr<FakeNotifications> notifications;
   // Offered to the program when it registers the dialogs plug-in.
   std::shared_ptr<FakeSaveDialog> save_dialog;
   std::optional<std::string> fail_with;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/app_builder.hpp"
+#include "platform/curl/curl_http.hpp"
 #include "platform/gtk/asset_server.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/dbus_notifications.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/single_instance.hpp"
@@ -24,7 +26,8 @@ std::expected<std::string, std::string> bridge_script(std::string_view path) {
 }
 
 // What the GTK shell adds to the start order of AppBuilder: the bus service
-// for the single-instance rule, GTK's initialisation, and a GtkApp.
+// for the single-instance rule, GTK's initialisation, and a GtkApp with its
+// HTTPS client.
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -58,14 +61,21 @@ class GtkBackend final : public Backend {
     if (!page) return std::unexpected(page.error());
     auto relay = bridge_script("/bridge-relay.js");
     if (!relay) return std::unexpected(relay.error());
-    return std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins),
-                                    std::move(handler),
-                                    BridgeScripts{std::move(*page), std::move(*relay)});
+    auto app =
+        std::make_shared<GtkApp>(std::move(context), args_, std::move(plugins), std::move(handler),
+                                 BridgeScripts{std::move(*page), std::move(*relay)});
+    // The HTTPS client, trusting only the roots built into the program.
+    manage(*app, curl::make_http());
+    return app;
   }
 
   void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) override {
     static_cast<GtkApp&>(*app).serve_second_starts(std::move(single_instance_),
                                                    std::move(callback));
+  }
+
+  std::shared_ptr<Notifications> notifications(const AppConfig& config) override {
+    return std::make_shared<DbusNotifications>(config.product_name);
   }
 
   std::shared_ptr<SaveDialog> save_dialog(const AppHandle& app) override {

@@ -1,9 +1,12 @@
 // The notifications plug-in's page side. Permission is not asked for on this
 // desktop: the notification service shows what a program sends.
+#include <memory>
 #include <string>
 
 #include "platform/command_args.hpp"
+#include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/shell_operations.hpp"
+#include "platform/notifications.hpp"
 
 namespace salvek::platform::gtk {
 
@@ -18,9 +21,18 @@ bool notification_operation(OperationCall& call) {
   read.required("title", title);
   read.optional("body", body);
   if (read.error()) return call.responder.reject(*read.error()), true;
-  // TODO(notifier): show the title and body through the desktop notification sender.
-  call.responder.reject(call.name +
-                        " is not available in this build: it needs the notification sender");
+
+  // The same sender the notifier uses. It waits for the bus, so it runs on
+  // a runtime worker and answers from there.
+  auto service = try_state<Notifications>(call.app);
+  if (!service) return call.responder.reject("no notification service"), true;
+  auto responder = std::make_shared<Responder>(std::move(call.responder));
+  const Status spawned = call.app.runtime().spawn(
+      [service, responder, title = std::move(title), body = body.value_or("")] {
+        const Status shown = service->show(title, body);
+        shown ? responder->resolve("null") : responder->reject(shown.error());
+      });
+  if (!spawned) responder->reject(spawned.error());
   return true;
 }
 

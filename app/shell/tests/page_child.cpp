@@ -1,7 +1,10 @@
-// A program for the restart test. Each start that becomes the first instance
-// adds a line "{pid} {arguments}" to the file named by its first argument.
-// The first one then opens a page that asks for a restart and runs the main
-// loop, which lets go at once; the restarted one ends there.
+// A program for the instance tests: its page calls one shell operation.
+//   page_child MARKER OPERATION [ARGUMENT…]
+// Each start that becomes the first instance adds the line "{pid}
+// {OPERATION} {ARGUMENT…}" to MARKER; a start after the first ends there (a
+// restart). The first opens its page, calls OPERATION ("process.restart",
+// or "notification.show" with a fixed title and body) and adds "answer
+// {JSON}"; after a restart it runs the main loop, which lets go at once.
 #include <unistd.h>
 
 #include <fstream>
@@ -19,17 +22,19 @@ extern const AssetTable fixture_assets;
 int main(int argc, char** argv) {
   using namespace salvek;
   using namespace std::chrono_literals;
-  if (argc < 2) return 2;
+  if (argc < 3) return 2;
   const std::string marker = argv[1];
+  const std::string operation = argv[2];
 
   auto shell = platform::gtk::make_shell(argc, argv);
   auto builder = shell->builder();
   // A later start hands over and ends in build(), having written nothing.
   builder->plugin(platform::SingleInstancePlugin{});
+  builder->plugin(platform::NotificationPlugin{});
   builder->plugin(platform::ProcessPlugin{});
   platform::Context context;
-  context.config.product_name = "Restart";
-  context.config.identifier = "org.salvek.RestartTest";
+  context.config.product_name = "Page";
+  context.config.identifier = "org.salvek.PageTest";
   context.assets = &platform::fixture_assets;
   context.csp = page_policy();
   context.access = access_rules();
@@ -42,8 +47,7 @@ int main(int argc, char** argv) {
   out << ::getpid();
   for (int i = 2; i < argc; ++i)
     out << ' ' << argv[i];
-  out << '\n';
-  out.close();
+  out << '\n' << std::flush;
   if (!before.empty()) return 0;
 
   platform::WindowConfig main;
@@ -54,8 +58,16 @@ int main(int argc, char** argv) {
   if (!platform::gtk::testing::pump_until([&] { return page_loaded(**app, "main"); }, 30s)) {
     return 5;
   }
-  const auto asked = platform::gtk::testing::run_script(
-      **app, "main", "return await salvek.invoke('process.restart')", 30s);
-  if (!asked || *asked != "null") return 6;
+  const std::string args =
+      operation == "notification.show" ? "{title: 'From the page', body: 'Hello'}" : "{}";
+  const auto answer = platform::gtk::testing::run_script(
+      **app, "main",
+      "try { return await salvek.invoke('" + operation + "', " + args +
+          ") }"
+          " catch (e) { return 'refused: ' + e }",
+      30s);
+  out << "answer " << (answer ? *answer : "failed: " + answer.error()) << '\n';
+  out.close();
+  if (operation != "process.restart") return 0;
   (*app)->run();
 }

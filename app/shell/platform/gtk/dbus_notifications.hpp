@@ -1,0 +1,45 @@
+// Desktop notifications through the freedesktop notification service
+// ("org.freedesktop.Notifications" on the session bus), called with GDBus.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/notifications.hpp"
+
+namespace salvek::platform::gtk {
+
+inline constexpr char kNotificationsName[] = "org.freedesktop.Notifications";
+inline constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
+
+// Long enough for a busy desktop, short enough that a hung server holds up
+// only the thread that shows, and only for a moment.
+inline constexpr std::chrono::milliseconds kNotifyTimeout{3000};
+
+class DbusNotifications final : public Notifications {
+ public:
+  explicit DbusNotifications(std::string app_name,
+                             std::chrono::milliseconds timeout = kNotifyTimeout);
+
+  // Calls Notify with the application name, the title and the body (no icon,
+  // no actions, no hints, the server's own expiry) and waits for its answer
+  // up to the time-out. The first call connects to the session bus on a
+  // connection of its own; a call after a lost connection connects again.
+  // Any thread; called on the main thread it would stop the main loop for
+  // as long as it waits.
+  Status show(std::string_view title, std::string_view body) override;
+
+ private:
+  // The open connection, or the reason there is none.
+  std::expected<GObjectPtr<GDBusConnection>, std::string> connection();
+
+  const std::string app_name_;
+  const std::chrono::milliseconds timeout_;
+  std::mutex mutex_;  // guards bus_
+  GObjectPtr<GDBusConnection> bus_;
+};
+
+}  // namespace salvek::platform::gtk

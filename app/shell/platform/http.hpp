@@ -1,0 +1,68 @@
+// An HTTPS client that checks servers against a fixed set of root
+// authorities carried in the program (never the system's store), follows a
+// few redirects to HTTPS addresses only, and bounds every request, body
+// included, by one time-out.
+//
+// The program reaches it as managed state of type `Http`, registered by the
+// platform before setup runs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace salvek::platform {
+
+// The head of the response that answers the request (after redirects).
+struct HttpHead {
+  std::uint16_t status = 0;
+  // The body's exact length when the response declares it.
+  std::optional<std::uint64_t> content_length;
+};
+
+// A receiver's answer: go on reading, or end the request now.
+enum class HttpFlow : bool { proceed, stop };
+
+struct HttpReceiver {
+  // Once, before any body byte.
+  std::function<HttpFlow(const HttpHead&)> head;
+  // Each piece of the body, in order.
+  std::function<HttpFlow(std::string_view)> body;
+};
+
+struct HttpFailure {
+  enum class Kind : std::uint8_t {
+    no_response,  // nothing answered: bad address, name, connection, TLS, time-out, redirect
+    stopped,      // the receiver asked to stop
+    body,         // the head arrived, the body failed (time-out included)
+  };
+  Kind kind = Kind::no_response;
+  std::string text;  // the client's own words
+};
+
+// One client serves several requests, one at a time, on the calling thread;
+// it may keep its connection between them.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // A GET of `address`. Blocks until the body is read, the receiver stops or
+  // the time-out passes.
+  virtual std::expected<void, HttpFailure> get(std::string_view address,
+                                               const HttpReceiver& receiver) = 0;
+};
+
+class Http {
+ public:
+  virtual ~Http() = default;
+  // A client whose every request, redirects and body included, ends after
+  // `timeout` at the latest.
+  virtual std::expected<std::unique_ptr<HttpClient>, std::string> client(
+      std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace salvek::platform

@@ -1,0 +1,276 @@
+#include "src/packages.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "kelm/json_record.hpp"
+#include "kelm/package.hpp"
+#include "src/package_files.hpp"
+#include "src/write_atomic.hpp"
+
+namespace salvek {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HttpFlow;
+
+struct Reason {
+  std::uint16_t status;
+  std::string_view phrase;
+};
+
+// The registered reason phrases of the codes a final response can carry
+// outside 2xx.
+constexpr Reason kReasons[] = {
+    {100, "Continue"},
+    {101, "Switching Protocols"},
+    {102, "Processing"},
+    {103, "Early Hints"},
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {305, "Use Proxy"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Content"},
+    {423, "Locked"},
+    {424, "Failed Dependency"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+};
+
+std::unexpected<std::string> os_error(int code) {
+  return std::unexpected(std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
+                         ")");
+}
+
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Moves the staging folder to the package folder's name. A package folder of
+// that name is swapped out in one step rather than removed first, so that a
+// reader (or a process killed in between) never finds the name empty; the
+// old content then goes with the staging name.
+std::expected<void, std::string> move_into_place(const fs::path& staging, const fs::path& target) {
+  std::error_code ignored;
+  if (fs::exists(fs::symlink_status(target, ignored))) {
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      fs::remove_all(staging, ignored);
+      return {};
+    }
+    // A file system without the swap: remove, then rename.
+    fs::remove_all(target, ignored);
+  }
+  if (::rename(staging.c_str(), target.c_str()) != 0) return os_error(errno);
+  return {};
+}
+
+bool should_install(const std::optional<Installed>& record, const kelm::Manifest& manifest) {
+  if (!record || record->channel != manifest.channel) return true;
+  if (manifest.seq <= record->seq) return false;
+  if (manifest.package_version >= record->package_version) return true;
+  // Going back to an older version only when it names the one it replaces.
+  return manifest.rollback_of == record->package_version;
+}
+
+std::expected<void, std::string> install(const platform::App& app, platform::HttpClient& client,
+                                         const PackageConfig& config, const fs::path& packages,
+                                         std::string_view channel, const kelm::Manifest& manifest,
+                                         std::string_view manifest_bytes) {
+  const std::string name =
+      std::to_string(manifest.package_version) + "-" + std::to_string(manifest.seq);
+  const fs::path target = packages / name;
+  const fs::path staging = packages / (name + ".partial");
+
+  std::error_code error;
+  fs::remove_all(staging, error);  // left by an earlier failed check
+  fs::create_directories(staging, error);
+  if (error) return os_error(error.value());
+
+  for (const auto& file : manifest.files) {
+    if (file.bytes > kPackageBytesCap) return std::unexpected(file.name + " is too large");
+    const std::string address = config.base_address + "/packages/" +
+                                std::to_string(manifest.package_version) + "/" + file.name;
+    const auto bytes = fetch_capped(client, address, file.bytes);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto checked = kelm::check_file(file, *bytes); !checked) {
+      return std::unexpected(checked.error().text());
+    }
+    // Through a flushed temporary sibling ("events.tmp", never a listed
+    // name), so that the folder renamed into place later holds whole files
+    // even after a power cut.
+    if (auto written = write_atomic(staging / file.name, *bytes); !written) return written;
+  }
+  // Last, so that it replaces a listed file of the same name.
+  if (auto written = write_atomic(staging / "manifest.json", manifest_bytes); !written) {
+    return written;
+  }
+  sync_folder(staging);
+
+  if (auto moved = move_into_place(staging, target); !moved) return moved;
+
+  const Installed record{std::string(channel), manifest.seq, manifest.package_version, name,
+                         manifest.created_at};
+  const auto json = installed_to_json(record);
+  if (!json) return std::unexpected(json.error());
+  if (auto written = write_atomic(packages / kInstalledFile, *json); !written) return written;
+
+  prune_package_dirs(packages, name);
+  if (const auto events_json = read_package_file(app, "events.json")) {
+    // TODO(notifier): set_source(notifier_state(*app), *events_json);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool real_sleep(std::chrono::seconds time) {
+  std::this_thread::sleep_for(time);
+  return true;
+}
+
+void write_value(kelm::json::Writer& w, const PackageCheckResult& result) {
+  w.begin_object();
+  if (result.status == PackageCheckResult::Status::current) {
+    w.key("status").string("current");
+  } else {
+    w.key("status").string("installed");
+    w.key("package_version").number_u(result.package_version);
+    w.key("seq").number_u(result.seq);
+  }
+  w.end_object();
+}
+
+std::string status_text(std::uint16_t status) {
+  const auto* reason = std::ranges::find(kReasons, status, &Reason::status);
+  return std::to_string(status) + " " +
+         std::string(reason == std::end(kReasons) ? "<unknown status code>" : reason->phrase);
+}
+
+std::expected<std::string, std::string> fetch_capped(platform::HttpClient& client,
+                                                     std::string_view address, std::uint64_t cap) {
+  std::string body;
+  std::optional<std::string> refused;
+  const auto too_large = [&] {
+    refused = std::string(address) + ": too large";
+    return HttpFlow::stop;
+  };
+  const platform::HttpReceiver receiver{
+      [&](const platform::HttpHead& head) {
+        if (head.status < 200 || head.status > 299) {
+          refused = std::string(address) + ": " + status_text(head.status);
+          return HttpFlow::stop;
+        }
+        if (head.content_length) {
+          if (*head.content_length > cap) return too_large();
+          body.reserve(static_cast<std::size_t>(*head.content_length));
+        }
+        return HttpFlow::proceed;
+      },
+      [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > cap) return too_large();
+        body += chunk;
+        return HttpFlow::proceed;
+      }};
+  const auto result = client.get(address, receiver);
+  if (refused) return std::unexpected(*refused);
+  if (!result) {
+    if (result.error().kind == platform::HttpFailure::Kind::no_response) {
+      return std::unexpected(std::string("offline or unreachable"));
+    }
+    return std::unexpected(result.error().text);
+  }
+  return body;
+}
+
+std::expected<PackageCheckResult, std::string> check_package(const platform::AppHandle& app,
+                                                             std::string_view channel) {
+  if (channel != "stable" && channel != "preview") {
+    return std::unexpected(std::string("unknown channel"));
+  }
+  auto& service = platform::state<PackageService>(*app);
+  // Held across every wait below and released on every way out.
+  std::lock_guard lock(service.check_lock);
+  const PackageConfig& config = service.config;
+
+  const auto keys = kelm::parse_trusted_keys(config.trusted_keys);
+  if (!keys || keys->empty()) {
+    return std::unexpected(std::string("no signing keys are configured in this build"));
+  }
+  const auto packages = packages_dir(*app);
+  if (!packages) return std::unexpected(std::string("no app data folder"));
+  auto client = platform::state<platform::Http>(*app).client(config.timeout);
+  if (!client) return std::unexpected(client.error());
+
+  const std::string address = config.base_address + "/" + std::string(channel) + "/manifest.json";
+  const auto manifest_bytes = fetch_capped(**client, address, kPackageBytesCap);
+  if (!manifest_bytes) return std::unexpected(manifest_bytes.error());
+  const auto manifest =
+      kelm::verify_manifest(*manifest_bytes, *keys, channel, app->config().version);
+  if (!manifest) return std::unexpected(manifest.error().text());
+
+  // The raw record: the built-in package's age does not matter here.
+  const auto installed = read_installed(*app);
+  if (!should_install(installed ? std::optional(installed->second) : std::nullopt, *manifest)) {
+    return PackageCheckResult{};
+  }
+  if (auto done = install(*app, **client, config, *packages, channel, *manifest, *manifest_bytes);
+      !done) {
+    return std::unexpected(done.error());
+  }
+  return PackageCheckResult{PackageCheckResult::Status::installed, manifest->package_version,
+                            manifest->seq};
+}
+
+}  // namespace salvek
