@@ -22,6 +22,11 @@ const std::array<std::string_view, 7> WEEKDAY_NAMES_FA = {
     "چهارشنبه",     "پنجشنبه", "جمعه",
 };
 
+const std::array<std::string_view, 12> GREGORIAN_MONTH_NAMES_EN = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December",
+};
+
 const std::array<std::string_view, 7> WEEKDAY_NAMES_EN = {
     "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
 };

@@ -14,10 +14,6 @@
 namespace salvek {
 namespace {
 
-constexpr std::array<std::string_view, 12> kGregorianMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
 constexpr std::uint32_t kFestivalDue = 9 * 60;
 constexpr std::string_view kRightToLeftMark = "\u200F";
 
@@ -70,7 +66,7 @@ std::string holiday_body(kelm::Jdn day, bool persian, const Texts& texts) {
   body += texts.first_separator;
   body += texts.weekdays[static_cast<std::size_t>(kelm::weekday_of(day))];
   body += texts.second_separator;
-  body += kGregorianMonthNames[gregorian.month() - 1];
+  body += kelm::GREGORIAN_MONTH_NAMES_EN[gregorian.month() - 1];
   body += ' ';
   body += std::to_string(gregorian.day());
   return body;

@@ -1,6 +1,5 @@
 #include "src/notifier.hpp"
 
-#include <ctime>
 #include <utility>
 
 namespace salvek {
@@ -12,20 +11,6 @@ kelm::Selection selection_of(const std::optional<std::vector<std::string>>& grou
 }
 
 }  // namespace
-
-std::optional<LocalTime> local_time_now() {
-  // tzset makes localtime_r see a zone changed while the program runs.
-  tzset();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
-    return std::nullopt;
-  }
-  const kelm::Ymd date(local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),
-                       static_cast<std::uint8_t>(local.tm_mday));
-  return LocalTime{kelm::gregorian_to_jdn(date),
-                   static_cast<std::uint32_t>(local.tm_hour * 60 + local.tm_min)};
-}
 
 Notifier::Notifier(std::filesystem::path ledger_file, LocalClock local_clock)
     : ledger_path(std::move(ledger_file)), clock(std::move(local_clock)) {

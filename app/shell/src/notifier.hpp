@@ -17,23 +17,11 @@
 #include "kelm/jalali.hpp"
 #include "platform/app.hpp"
 #include "src/ledger.hpp"
+#include "src/local_time.hpp"
 #include "src/named_mutex.hpp"
 #include "src/shell_state.hpp"
 
 namespace salvek {
-
-// The local calendar day and the minute of the day (seconds ignored).
-struct LocalTime {
-  kelm::Jdn today = 0;
-  std::uint32_t minute = 0;  // 0..1439
-  bool operator==(const LocalTime&) const = default;
-};
-
-// The local date and time now, or none when the clock cannot be read as one.
-using LocalClock = std::function<std::optional<LocalTime>()>;
-
-// The system's clock in the local time zone, read afresh on each call.
-std::optional<LocalTime> local_time_now();
 
 struct EventSource {
   std::string text;                       // the event-package document

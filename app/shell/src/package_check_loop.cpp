@@ -1,21 +1,27 @@
 #include "src/package_check_loop.hpp"
 
 #include <string>
-#include <system_error>
-#include <thread>
 
-#include "platform/fatal.hpp"
 #include "platform/runtime.hpp"
 #include "src/packages.hpp"
 #include "src/store.hpp"
 
 namespace salvek {
 
-void package_check_loop(const platform::AppHandle& app) {
+void package_check_loop(const std::weak_ptr<platform::App>& weak_app) {
   using namespace std::chrono_literals;
-  const PackageCheckSleep& sleep = platform::state<PackageService>(*app).config.sleep;
+  // The loop holds the application only while it checks, so an application
+  // that is gone (in tests) ends it.
+  PackageCheckSleep sleep;
+  if (const auto app = weak_app.lock()) {
+    sleep = platform::state<PackageService>(*app).config.sleep;
+  } else {
+    return;
+  }
   if (!sleep(5s)) return;
   do {
+    const auto app = weak_app.lock();
+    if (!app) return;
     // Read afresh each time, so a channel changed in the settings counts from
     // the next check on.
     const std::string channel = snapshot_shell_state(*app).channel.value_or("stable");
@@ -25,14 +31,6 @@ void package_check_loop(const platform::AppHandle& app) {
       (void)app->emit("package-installed", "null");
     }
   } while (sleep(24h));
-}
-
-void start_package_check_thread(const platform::AppHandle& app) {
-  try {
-    std::thread([app] { package_check_loop(app); }).detach();
-  } catch (const std::system_error& error) {
-    platform::fatal(std::string("failed to spawn thread: ") + error.what());
-  }
 }
 
 }  // namespace salvek

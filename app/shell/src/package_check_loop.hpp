@@ -2,6 +2,8 @@
 // thread of its own for as long as the program runs.
 #pragma once
 
+#include <memory>
+
 #include "platform/app.hpp"
 
 namespace salvek {
@@ -10,11 +12,8 @@ namespace salvek {
 // the async runtime, blocking this thread until the check ends; after an
 // install every window gets "package-installed". Then sleeps a day and checks
 // again. Failures are dropped: the next try is a day later. Sleeps through
-// the managed `PackageService`'s sleeper, and ends only when that says so.
-void package_check_loop(const platform::AppHandle& app);
-
-// Starts `package_check_loop` on a detached thread of its own; a thread that
-// cannot be started is fatal ("failed to spawn thread").
-void start_package_check_thread(const platform::AppHandle& app);
+// the managed `PackageService`'s sleeper, and ends only when that says so or
+// the application is gone.
+void package_check_loop(const std::weak_ptr<platform::App>& app);
 
 }  // namespace salvek

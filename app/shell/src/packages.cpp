@@ -16,6 +16,7 @@
 
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
+#include "src/notifier.hpp"
 #include "src/package_files.hpp"
 #include "src/write_atomic.hpp"
 
@@ -124,7 +125,7 @@ bool should_install(const std::optional<Installed>& record, const kelm::Manifest
   return manifest.rollback_of == record->package_version;
 }
 
-std::expected<void, std::string> install(const platform::App& app, platform::HttpClient& client,
+std::expected<void, std::string> install(platform::App& app, platform::HttpClient& client,
                                          const PackageConfig& config, const fs::path& packages,
                                          std::string_view channel, const kelm::Manifest& manifest,
                                          std::string_view manifest_bytes) {
@@ -168,7 +169,7 @@ std::expected<void, std::string> install(const platform::App& app, platform::Htt
 
   prune_package_dirs(packages, name);
   if (const auto events_json = read_package_file(app, "events.json")) {
-    // TODO(notifier): set_source(notifier_state(*app), *events_json);
+    set_source(notifier_state(app), *events_json);
   }
   return {};
 }

@@ -57,8 +57,9 @@ platform::Status setup(const platform::AppHandle& app) {
                                        snapshot_shell_state(*app)));
   // A service a test registered before setup stays in place.
   platform::manage(*app, std::make_shared<PackageService>());
-  spawn_background_thread([app = std::weak_ptr<platform::App>(app)] { notifier_loop(app); });
-  start_package_check_thread(app);
+  const std::weak_ptr<platform::App> weak_app = app;
+  spawn_background_thread([weak_app] { notifier_loop(weak_app); });
+  spawn_background_thread([weak_app] { package_check_loop(weak_app); });
 
   if (start_opens_main_window(app->args(), snapshot_shell_state(*app).start_minimized)) {
     show_main_window(app);

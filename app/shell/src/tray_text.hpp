@@ -1,4 +1,4 @@
-// The tray's date text (its tooltip) and today's day number.
+// The tray's date text (its tooltip).
 #pragma once
 
 #include <string>
@@ -12,9 +12,5 @@ namespace salvek {
 // `imperial` adds 1180 to the Persian year. Outside the Persian range the
 // Gregorian half alone. The Gregorian half is always English.
 std::string tray_date_text(kelm::Jdn day, bool persian, bool imperial);
-
-// Today in the local time zone, read afresh on each call (a zone changed
-// while the program runs is seen). Any thread.
-kelm::Jdn today_jdn();
 
 }  // namespace salvek

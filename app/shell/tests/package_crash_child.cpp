@@ -8,10 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "kelm/builtin_package.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/config.hpp"
 #include "src/dispatch.hpp"
+#include "src/notifier.hpp"
 #include "src/packages.hpp"
 
 namespace {
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
   salvek::platform::manage(*app, std::make_shared<salvek::PackageService>(salvek::PackageConfig{
                                      argv[1], std::chrono::seconds(30), read_whole(argv[3])}));
   salvek::platform::manage(*app, salvek::platform::curl::make_http(read_whole(argv[2])));
+  // Each install hands its events to the notifier, as in the program.
+  salvek::platform::manage(
+      *app, salvek::make_notifier(std::string(kelm::builtin_package_text()),
+                                  "/nonexistent/notified.json", salvek::ShellState{}));
   for (unsigned i = 0;; ++i) {
     // Alternating channels: every check installs, and every other one
     // replaces a folder of the same name.

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "https_server.hpp"
+#include "kelm/builtin_package.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
 #include "signer.hpp"
 #include "src/config.hpp"
 #include "src/dispatch.hpp"
+#include "src/notifier.hpp"
 #include "src/packages.hpp"
 #include "src/store.hpp"
 
@@ -93,6 +95,10 @@ inline std::shared_ptr<platform::fake::FakeApp> package_app(const PackageConfig&
   platform::manage(*app, std::make_shared<Store>(std::nullopt, std::move(saved)));
   platform::manage(*app, std::make_shared<PackageService>(config));
   platform::manage(*app, platform::curl::make_http(authority.pem()));
+  // An install hands its events to the notifier; no pass runs here, so its
+  // ledger file is never read or written.
+  platform::manage(*app, make_notifier(std::string(kelm::builtin_package_text()),
+                                       "/nonexistent/notified.json", ShellState{}));
   return app;
 }
 

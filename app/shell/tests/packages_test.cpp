@@ -14,6 +14,7 @@
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
 #include "package_site.hpp"
+#include "src/notifier.hpp"
 #include "src/package_files.hpp"
 #include "temp_dir.hpp"
 
@@ -89,6 +90,8 @@ TEST_F(Packages, InstallsASignedPackageThenFindsItCurrent) {
   EXPECT_EQ(read_all(packages() / "7-31" / "manifest.json"), manifest);
   EXPECT_EQ(read_package_file(*app_, "extra.json"), "[true]");
   EXPECT_EQ(package_info(*app_), (PackageInfo{"stable", 7, 31, "2027-01-01T00:00:00Z"}));
+  // The notifier now works from the new package's events.
+  EXPECT_EQ(notifier_state(*app_).source.lock()->text, R"({"events":[1]})");
 
   const auto again = check();
   ASSERT_TRUE(again) << again.error();

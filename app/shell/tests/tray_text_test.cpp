@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "src/local_time.hpp"
+
 namespace salvek {
 namespace {
 

@@ -1,4 +1,4 @@
-// Persian month and weekday names, Persian digits and times of day, for the
+// Persian and English month names, weekday names, Persian digits and times of day, for the
 // native texts (tray label, notifications).
 #pragma once
 
@@ -14,6 +14,9 @@ namespace kelm {
 // Indexed by month - 1. Month 5 is the long form, Amordad.
 extern const std::array<std::string_view, 12> JALALI_MONTH_NAMES_FA;
 extern const std::array<std::string_view, 12> JALALI_MONTH_NAMES_LATIN;
+
+// The Gregorian months in English, indexed by month - 1.
+extern const std::array<std::string_view, 12> GREGORIAN_MONTH_NAMES_EN;
 
 // Indexed by `Weekday` (0 = Saturday).
 extern const std::array<std::string_view, 7> WEEKDAY_NAMES_FA;
