@@ -297,6 +297,7 @@ TEST_F(Instance, APageShowsANotificationThroughTheDesktopsService) {
   EXPECT_EQ(calls[0].app_name, "Page");
   EXPECT_EQ(calls[0].summary, "From the page");
   EXPECT_EQ(calls[0].body, "Hello");
+  EXPECT_EQ(calls[0].desktop_entry, "org.salvek.PageTest") << "named after the desktop entry";
 }
 
 }  // namespace

@@ -75,7 +75,10 @@ class GtkBackend final : public Backend {
   }
 
   std::shared_ptr<Notifications> notifications(const AppConfig& config) override {
-    return std::make_shared<DbusNotifications>(config.product_name);
+    // Named after the installed desktop entry, which is named after the
+    // application.
+    return std::make_shared<DbusNotifications>(config.product_name, kNotifyTimeout,
+                                               config.identifier);
   }
 
   std::shared_ptr<SaveDialog> save_dialog(const AppHandle& app) override {
