@@ -9,6 +9,8 @@
 // `wait_on_main_thread`, for a worker that needs a dialog's answer.
 #pragma once
 
+#include <chrono>
+#include <concepts>
 #include <expected>
 #include <functional>
 #include <future>
@@ -70,51 +72,98 @@ using AppHandle = std::shared_ptr<App>;
 
 inline constexpr std::string_view kMainLoopGone =
     "the main loop ended before it ran the work waited for";
+inline constexpr std::string_view kAnswerLater =
+    "the main thread cannot wait for an answer it gives later";
 
-// Runs `work` on the main thread and waits for its result: the one wait for
-// the main thread, for a worker that cannot go on without it (a dialog's
-// answer). It cannot deadlock, because the main thread waits for no other
-// thread: however busy it is, it comes to `work` in turn. Never hold a lock
-// the main thread takes while waiting. On the main thread `work` runs at once.
-// Fails with the hand-over's error, or with kMainLoopGone when the queued work
-// was dropped unrun.
-template <class F>
-std::expected<std::invoke_result_t<F&>, std::string> wait_on_main_thread(App& app, F work) {
-  using R = std::invoke_result_t<F&>;
-  const auto run = [](F& f, std::promise<R>& promise) {
-    if constexpr (std::is_void_v<R>) {
-      f();
-      promise.set_value();
-    } else {
-      promise.set_value(f());
+// The answer to a worker waiting in `wait_on_main_thread`: given once, on the
+// main thread, at once or later (when a dialog shown without a loop of its
+// own closes). Dropped unanswered, it ends the wait with kMainLoopGone.
+template <class R>
+class MainThreadReply {
+ public:
+  explicit MainThreadReply(std::shared_ptr<std::promise<R>> promise)
+      : promise_(std::move(promise)) {}
+  MainThreadReply(MainThreadReply&&) noexcept = default;
+  MainThreadReply& operator=(MainThreadReply&&) noexcept = default;
+  MainThreadReply(const MainThreadReply&) = delete;
+  MainThreadReply& operator=(const MainThreadReply&) = delete;
+
+  void operator()(R value) {
+    auto promise = std::exchange(promise_, nullptr);
+    if (!promise) return;
+    try {
+      promise->set_value(std::move(value));
+    } catch (const std::future_error&) {
+      // The work failed after handing this reply on: its failure was the answer.
+    }
+  }
+
+ private:
+  std::shared_ptr<std::promise<R>> promise_;
+};
+
+// The one wait for the main thread, for a worker that cannot go on without it
+// (a dialog's answer): runs `start` on the main thread with a reply, and waits
+// until the reply is given there, then or later. It cannot deadlock, because
+// the main thread waits for no other thread: however busy it is, it comes to
+// `start` in turn. Never hold a lock the main thread takes while waiting.
+// Fails with the hand-over's error, or with kMainLoopGone when `start` was
+// dropped unrun or the reply dropped unanswered. On the main thread `start`
+// runs at once and must answer at once (kAnswerLater otherwise).
+template <class R, class Start>
+requires std::invocable<Start&, MainThreadReply<R>> std::expected<R, std::string>
+wait_on_main_thread(App& app, Start start) {
+  auto promise = std::make_shared<std::promise<R>>();
+  auto result = promise->get_future();
+  // Shared so that the task can be copied into a std::function; the task's
+  // copy of the promise dies with it, run or dropped.
+  auto shared = std::make_shared<Start>(std::move(start));
+  auto task = [promise, shared] {
+    try {
+      (*shared)(MainThreadReply<R>(promise));
+    } catch (...) {
+      try {
+        promise->set_exception(std::current_exception());
+      } catch (const std::future_error&) {
+        // Answered before it failed: the answer stands.
+      }
     }
   };
-  std::promise<R> promise;
-  auto result = promise.get_future();
   if (app.is_main_thread()) {
-    run(work, promise);
+    task();
+    promise.reset();
+    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return std::unexpected(std::string(kAnswerLater));
+    }
   } else {
-    // Dropping the task unrun breaks the promise, which ends the wait.
-    auto shared =
-        std::make_shared<std::pair<F, std::promise<R>>>(std::move(work), std::move(promise));
-    Status posted = app.run_on_main_thread([shared, run] {
-      try {
-        run(shared->first, shared->second);
-      } catch (...) {
-        shared->second.set_exception(std::current_exception());
-      }
-    });
+    Status posted = app.run_on_main_thread(std::move(task));
+    promise.reset();
     if (!posted) return std::unexpected(std::move(posted.error()));
   }
   try {
-    if constexpr (std::is_void_v<R>) {
-      result.get();
-      return {};
-    } else {
-      return result.get();
-    }
+    return result.get();
   } catch (const std::future_error&) {
     return std::unexpected(std::string(kMainLoopGone));
+  }
+}
+
+// The same wait for work whose result is the answer: runs `work` on the main
+// thread and waits for what it returns.
+template <class F>
+requires std::invocable<F&> std::expected<std::invoke_result_t<F&>, std::string>
+wait_on_main_thread(App& app, F work) {
+  using R = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<R>) {
+    auto done = wait_on_main_thread<bool>(
+        app, [work = std::move(work)](MainThreadReply<bool> reply) mutable {
+          work();
+          reply(true);
+        });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return {};
+  } else {
+    return wait_on_main_thread<R>(
+        app, [work = std::move(work)](MainThreadReply<R> reply) mutable { reply(work()); });
   }
 }
 

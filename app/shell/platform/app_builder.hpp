@@ -15,6 +15,7 @@
 
 #include "platform/builder.hpp"
 #include "platform/notifications.hpp"
+#include "platform/save_dialog.hpp"
 
 namespace salvek::platform {
 
@@ -37,6 +38,8 @@ class Backend {
   virtual void serve_second_starts(const AppHandle& app, SecondInstanceCallback callback) = 0;
   // The desktop's notification service, shown under the application's name.
   virtual std::shared_ptr<Notifications> notifications(const AppConfig& config) = 0;
+  // The dialogs plug-in's save dialog, shown over `app`'s main thread.
+  virtual std::shared_ptr<SaveDialog> save_dialog(const AppHandle& app) = 0;
 };
 
 class AppBuilder final : public Builder {
@@ -66,14 +69,15 @@ class AppBuilder final : public Builder {
       }
     }
     // 2. The application, and the native sides of its plug-ins as managed
-    // state: the notification service as `Notifications`. The other plug-ins
-    // need no start-up work yet.
-    const bool notifications = std::ranges::any_of(
-        plugins_, [](const Plugin& p) { return std::holds_alternative<NotificationPlugin>(p); });
+    // state: the notification service as `Notifications`, the save dialog
+    // as `SaveDialog`. The other plug-ins need no start-up work.
+    const bool notifications = registered<NotificationPlugin>();
+    const bool dialogs = registered<DialogPlugin>();
     auto app = backend_->make_app(std::move(context), std::move(plugins_), std::move(handler_));
     if (!app) return app;
     if (on_second_instance) backend_->serve_second_starts(*app, std::move(*on_second_instance));
     if (notifications) manage(**app, backend_->notifications((*app)->config()));
+    if (dialogs) manage(**app, backend_->save_dialog(*app));
     // 3. The program's setup, on the main thread; its error fails the build.
     if (setup_) {
       if (Status status = setup_(*app); !status) return std::unexpected(std::move(status.error()));
@@ -90,6 +94,12 @@ class AppBuilder final : public Builder {
   }
 
  private:
+  template <class P>
+  bool registered() const {
+    return std::ranges::any_of(plugins_,
+                               [](const Plugin& p) { return std::holds_alternative<P>(p); });
+  }
+
   std::unique_ptr<Backend> backend_;
   std::vector<Plugin> plugins_;
   CommandHandler handler_;

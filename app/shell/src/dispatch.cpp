@@ -11,6 +11,7 @@
 
 #include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
+#include "src/config.hpp"
 #include "src/main_window.hpp"
 #include "src/notification_pass.hpp"
 #include "src/package_files.hpp"
@@ -18,6 +19,7 @@
 #include "src/pending_day.hpp"
 #include "src/popover.hpp"
 #include "src/preference_commands.hpp"
+#include "src/save_text_file.hpp"
 
 namespace salvek {
 namespace {
@@ -36,13 +38,6 @@ const std::string kNull = "null";
 
 Answer rejected(const ArgReader& args) {
   return std::unexpected(*args.error());
-}
-
-// The answer of a command whose body needs a capability this build does not
-// have yet; its arguments are still read and checked first.
-Answer not_built(const Invocation& call, std::string_view capability) {
-  return std::unexpected(call.command + " is not available in this build: it needs the " +
-                         std::string(capability));
 }
 
 Outcome open_day(const AppHandle& app, const Invocation& call) {
@@ -84,14 +79,16 @@ Outcome package_file(const AppHandle& app, const Invocation& call) {
   return text ? kelm::json::to_json(*text) : kNull;
 }
 
-Outcome save_text_file(const AppHandle&, const Invocation& call) {
+Outcome save_text_file(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   std::string file_name;
   std::string contents;
   args.required("fileName", file_name);
   args.required("contents", contents);
   if (args.error()) return rejected(args);
-  return not_built(call, "save dialog");
+  const auto saved = salvek::save_text_file(*app, file_name, contents);
+  if (!saved) return Answer(std::unexpected(saved.error()));
+  return Answer(*saved ? "true" : "false");
 }
 
 Outcome set_tray_prefs(const AppHandle& app, const Invocation& call) {
@@ -130,8 +127,12 @@ Outcome show_main_window(const AppHandle& app, const Invocation&) {
   return kNull;
 }
 
-Outcome print_main_window(const AppHandle&, const Invocation& call) {
-  return not_built(call, "printing");
+// Prints the main window whichever window asked, and never creates it.
+Outcome print_main_window(const AppHandle& app, const Invocation&) {
+  const auto window = app->find_window(kMainWindowLabel);
+  if (!window) return Answer(std::unexpected(std::string("no main window")));
+  if (auto printed = window->print(); !printed) return Answer(std::unexpected(printed.error()));
+  return kNull;
 }
 
 Outcome set_personal_events(const AppHandle& app, const Invocation& call) {

@@ -1,5 +1,6 @@
 // Replacing a file whole: write a temporary sibling, then rename it over the
-// target, so a reader sees the old content or the new, never a mixture.
+// target, so a reader sees the old content or the new, never a mixture. And
+// the plain write, for files the user chose.
 #pragma once
 
 #include <expected>
@@ -18,5 +19,11 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 // folders; a failed rename leaves the temporary file behind.
 std::expected<void, std::string> write_atomic(const std::filesystem::path& target,
                                               std::string_view bytes);
+
+// Creates `target`, or truncates and rewrites it, in one plain write: not
+// atomic, no temporary file. A write that fails after the truncation leaves
+// the file as it left it. The error as write_atomic's.
+std::expected<void, std::string> write_file(const std::filesystem::path& target,
+                                            std::string_view bytes);
 
 }  // namespace salvek

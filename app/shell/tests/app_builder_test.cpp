@@ -41,6 +41,10 @@ class LoggingBackend final : public Backend {
     log_->steps.push_back("notifications of " + config.identifier);
     return std::make_shared<fake::FakeNotifications>();
   }
+  std::shared_ptr<SaveDialog> save_dialog(const AppHandle&) override {
+    log_->steps.push_back("save dialog");
+    return std::make_shared<fake::FakeSaveDialog>();
+  }
 
  private:
   std::shared_ptr<Log> log_;
@@ -64,7 +68,7 @@ struct Build {
   std::expected<AppHandle, std::string> result;
 };
 
-// Builds with the single-instance plug-in (when `single`) and one other, and
+// Builds with the single-instance plug-in (when `single`) and the dialogs, and
 // a setup hook that logs, runs `during_setup` and gives its status.
 Build build(
     InstanceRole role, bool single,
@@ -84,7 +88,7 @@ Build build(
   return out;
 }
 
-TEST(AppBuilder, ClaimsTheRuleThenMakesTheAppServesRunsSetupAndOpensCreatedWindows) {
+TEST(AppBuilder, ClaimsTheRuleMakesTheAppServesOffersTheDialogRunsSetupAndOpensWindows) {
   struct Case {
     InstanceRole role;
     bool single;
@@ -93,17 +97,20 @@ TEST(AppBuilder, ClaimsTheRuleThenMakesTheAppServesRunsSetupAndOpensCreatedWindo
   const Case cases[] = {
       {InstanceRole::first,
        true,
-       {"claim org.example.App", "make_app with 2 plug-ins", "serve", "setup"}},
+       {"claim org.example.App", "make_app with 2 plug-ins", "serve", "save dialog", "setup"}},
       // No session bus: the program runs without the rule.
-      {InstanceRole::alone, true, {"claim org.example.App", "make_app with 2 plug-ins", "setup"}},
+      {InstanceRole::alone,
+       true,
+       {"claim org.example.App", "make_app with 2 plug-ins", "save dialog", "setup"}},
       // Without the plug-in there is no rule to claim.
-      {InstanceRole::first, false, {"make_app with 1 plug-ins", "setup"}},
+      {InstanceRole::first, false, {"make_app with 1 plug-ins", "save dialog", "setup"}},
   };
   for (const auto& c : cases) {
     const auto built = build(c.role, c.single);
     ASSERT_TRUE(built.result) << built.result.error();
     EXPECT_EQ(built.log->steps, c.steps);
     EXPECT_EQ(built.log->app->built_labels(), std::vector<std::string>{"opened"});
+    EXPECT_NE(try_state<SaveDialog>(*built.log->app), nullptr) << "managed for the program";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "kelm/json_writer.hpp"
 #include "program_fixture.hpp"
 #include "src/pending_day.hpp"
 #include "src/store.hpp"
@@ -289,19 +290,53 @@ TEST_F(Dispatch, PackageCommandsAnswerNullOrTheCheck) {
   app->threads().wait_idle();
 }
 
-TEST_F(Dispatch, CommandsNotBuiltYetCheckTheirArgumentsThenNameWhatTheyNeed) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"save_text_file", R"({"fileName":"a.ics","contents":""})"},
-      {"print_main_window", "{}"},
+TEST_F(Dispatch, SaveProposesTheWholeNameWithOneFilterForTheExtensionAfterTheLastDot) {
+  auto dialog = std::static_pointer_cast<platform::fake::FakeSaveDialog>(
+      platform::try_state<platform::SaveDialog>(*app));
+  ASSERT_NE(dialog, nullptr);
+  using Filters = std::vector<platform::FileFilter>;
+  const std::pair<std::string, Filters> cases[] = {
+      {"salvek-1404.ics", {{"ics", {"ics"}}}},
+      {"notes", {}},
+      {"notes.", {}},
+      {"a.b.c.ics", {{"ics", {"ics"}}}},
+      {".ics", {{"ics", {"ics"}}}},
+      {"ایران.متن", {{"متن", {"متن"}}}},
+      {"", {}},
   };
-  for (const auto& [command, args] : cases) {
-    const auto answer = call(command, args);
-    EXPECT_FALSE(answer.ok);
-    EXPECT_TRUE(answer.payload.starts_with(std::string(command) +
-                                           " is not available in this build: it needs the "))
-        << answer.payload;
+  for (const auto& [name, filters] : cases) {
+    std::string args = R"({"fileName":)";
+    kelm::json::append_string(args, name);
+    args += R"(,"contents":"x"})";
+    const auto answer = call("save_text_file", args);
+    EXPECT_EQ(answer.payload, "false") << "cancelled: " << name;
+    ASSERT_FALSE(dialog->shown().empty());
+    EXPECT_EQ(dialog->shown().back(), (platform::SaveDialogOptions{name, filters})) << name;
   }
+
+  dialog->answer(std::unexpected(std::string("no dialog today")));
+  const auto failed = call("save_text_file", R"({"fileName":"a.ics","contents":"x"})");
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.payload, "no dialog today");
   app->threads().wait_idle();
+}
+
+TEST_F(Dispatch, PrintMainWindowPrintsOnlyTheMainWindowAndNeverCreatesIt) {
+  platform::WindowConfig popover;
+  popover.label = "tray";
+  ASSERT_TRUE(app->build_window(popover));
+  const auto refused = app->invoke("tray", "print_main_window").get();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.payload, "no main window");
+  EXPECT_EQ(app->find_window("main"), nullptr);
+  EXPECT_TRUE(app->window("tray")->operations().empty());
+
+  app->drain_main();
+  ASSERT_TRUE(app->build_window(app->config().windows.front()));
+  const auto printed = app->invoke("tray", "print_main_window").get();
+  EXPECT_TRUE(printed.ok);
+  EXPECT_EQ(printed.payload, "null");
+  EXPECT_EQ(app->window("main")->operations(), std::vector<std::string>{"print"});
 }
 
 }  // namespace

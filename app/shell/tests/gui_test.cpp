@@ -10,20 +10,13 @@
 #include <mutex>
 #include <thread>
 
+#include "gui_fixture.hpp"
 #include "kelm/json_record.hpp"
 #include "platform/gtk/access.hpp"
-#include "platform/gtk/shell.hpp"
-#include "platform/gtk/testing.hpp"
-#include "src/config.hpp"
 #include "src/dispatch.hpp"
 #include "src/packages.hpp"
 #include "src/read_file.hpp"
 #include "src/setup.hpp"
-#include "temp_dir.hpp"
-
-namespace salvek::platform {
-extern const AssetTable fixture_assets;
-}
 
 namespace salvek {
 namespace {
@@ -31,83 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using platform::App;
 using platform::AppHandle;
-using platform::gtk::testing::page_loaded;
-using platform::gtk::testing::page_uri;
-using platform::gtk::testing::pump_until;
-using platform::gtk::testing::run_script;
-
-constexpr auto kWait = 30s;
-
-// The program's setup with a package service whose daily check never runs,
-// so that no test reaches out to the data server.
-platform::Status setup_without_package_checks(const AppHandle& app) {
-  PackageConfig config;
-  config.sleep = [](std::chrono::seconds) { return false; };
-  platform::manage(*app, std::make_shared<PackageService>(std::move(config)));
-  return setup(app);
-}
-
-class Gui : public ::testing::Test {
- protected:
-  Gui() {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      env_.emplace_back(std::make_unique<testing::ScopedEnv>(name, home_.path().c_str()));
-    }
-  }
-
-  AppHandle build(platform::Context context, platform::CommandHandler handler,
-                  platform::SetupHook setup = {}) {
-    char name[] = "salvek";
-    char* argv[] = {name};
-    auto shell = platform::gtk::make_shell(1, argv);
-    auto builder = shell->builder();
-    builder->command_handler(std::move(handler));
-    if (setup) builder->setup(std::move(setup));
-    context.config.exit_when_last_window_closes = false;
-    auto app = builder->build(std::move(context));
-    EXPECT_TRUE(app) << (app ? "" : app.error());
-    return app ? *app : nullptr;
-  }
-
-  void open(App& app, const std::string& label, const std::string& url) {
-    platform::WindowConfig config;
-    config.label = label;
-    config.url = url;
-    config.title = label;
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window) << window.error();
-    wait_loaded(app, label);
-  }
-
-  void wait_loaded(App& app, std::string_view label) {
-    ASSERT_TRUE(pump_until([&] { return page_loaded(app, label); }, kWait)) << label;
-  }
-
-  // The JSON of the async function body's result in the window's page.
-  std::string js(App& app, std::string_view label, std::string_view body) {
-    auto result = run_script(app, label, body, kWait);
-    EXPECT_TRUE(result) << (result ? "" : result.error());
-    return result ? *result : "";
-  }
-
-  const std::filesystem::path& home() const { return home_.path(); }
-
-  static platform::Context fixture_context() {
-    platform::Context context;
-    context.config.product_name = "Fixture";
-    context.config.version = "1.2.3";
-    context.config.identifier = "org.salvek.Fixture";
-    context.assets = &platform::fixture_assets;
-    context.csp = page_policy();
-    context.access = access_rules();
-    context.command_windows = {"main", "tray"};
-    return context;
-  }
-
- private:
-  testing::TempDir home_;
-  std::vector<std::unique_ptr<testing::ScopedEnv>> env_;
-};
+using testing::Gui;
+using testing::kWait;
+using testing::page_loaded;
+using testing::page_uri;
+using testing::pump_until;
+using testing::run_script;
+using testing::setup_without_package_checks;
 
 TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
   std::mutex mutex;
@@ -290,8 +213,9 @@ TEST_F(Gui, CommandsRoundTripAndTheAccessTablesHoldPerWindow) {
             R"("command process.restart is not allowed in the window tray")");
   EXPECT_EQ(rejection("main", "window.hide"),
             R"("command window.hide is not allowed in the window main")");
-  // Main passes the table; this build has no notification operations yet.
-  EXPECT_EQ(rejection("main", "notification.show"), R"("Command notification.show not found")");
+  // Main passes the table; without its plug-in the shell has no such operation.
+  EXPECT_EQ(rejection("main", "notification.show"),
+            R"("notification.show is not supported by this shell")");
 }
 
 TEST_F(Gui, EventsReachListeningPagesByLabelOrAll) {

@@ -74,8 +74,9 @@ class Instance : public ::testing::Test {
   }
 
   // `env` entries ("NAME=value") replace the test's own of the same name.
-  pid_t start(std::vector<std::string> args, std::vector<std::string> env_override = {}) {
-    args.insert(args.begin(), SALVEK_BINARY);
+  pid_t start(std::vector<std::string> args, std::vector<std::string> env_override = {},
+              const char* program = SALVEK_BINARY) {
+    args.insert(args.begin(), program);
     for (const char* name : {"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}) {
       env_override.push_back(name + home_.path().string());
     }
@@ -144,6 +145,7 @@ class Instance : public ::testing::Test {
   std::filesystem::path ledger_file() const {
     return home_.path() / "org.salvek.Salvek" / "notified.json";
   }
+  const std::filesystem::path& home() const { return home_.path(); }
 
  private:
   TempDir home_;

@@ -21,6 +21,18 @@ using namespace std::chrono_literals;
 using testing::eventually_within;
 using testing::Instance;
 
+// The value of `key` in the desktop entry that is installed with the program.
+std::string desktop_entry_value(std::string_view key) {
+  std::ifstream in(SALVEK_DESKTOP_ENTRY);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == '=') {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return "";
+}
+
 TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   const pid_t first = start_first({"--hidden"});
   std::this_thread::sleep_for(1s);
@@ -30,6 +42,9 @@ TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   EXPECT_EQ(exit_code(second), 0);
   EXPECT_TRUE(eventually_within([&] { return testing::viewable_windows(first) == 1; }));
   EXPECT_TRUE(running(first));
+  // The desktop finds the installed entry of the window by its class.
+  EXPECT_EQ(testing::viewable_window_classes(first),
+            std::vector<std::string>{desktop_entry_value("StartupWMClass")});
 
   // Once more, hidden: nothing changes, and no start ever opened a window of
   // its own.
@@ -128,6 +143,30 @@ TEST_F(Instance, NotificationsReachTheDesktopOnceAcrossFailuresAndRestarts) {
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2].summary, "Today: Call r2");
   if (local_today() != today) GTEST_SKIP() << "the day changed during the test";
+}
+
+TEST_F(Instance, RestartStartsTheSameProgramFileWithTheSameArgumentsInTheSameProcess) {
+  const auto marker = home() / "starts";
+  const pid_t pid = start({marker.string(), "process.restart", "two words"}, {}, SALVEK_PAGE_CHILD);
+  EXPECT_EQ(exit_code(pid), 0);
+  const std::string line = std::to_string(pid) + " process.restart two words\n";
+  // The restarted start became the first instance: the name was given back.
+  EXPECT_EQ(read_all(marker), line + "answer null\n" + line);
+}
+
+TEST_F(Instance, APageShowsANotificationThroughTheDesktopsService) {
+  testing::NotificationServer server;
+  ASSERT_TRUE(server.serving());
+  const auto marker = home() / "starts";
+  const pid_t pid = start({marker.string(), "notification.show"}, {}, SALVEK_PAGE_CHILD);
+  EXPECT_EQ(exit_code(pid), 0);
+  EXPECT_EQ(read_all(marker), std::to_string(pid) + " notification.show\nanswer null\n");
+  const auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].app_name, "Page");
+  EXPECT_EQ(calls[0].summary, "From the page");
+  EXPECT_EQ(calls[0].body, "Hello");
+  EXPECT_EQ(calls[0].desktop_entry, "org.salvek.PageTest") << "named after the desktop entry";
 }
 
 }  // namespace

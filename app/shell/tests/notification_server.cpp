@@ -128,14 +128,19 @@ void NotificationServer::on_call(GDBusConnection*, const char*, const char*, con
   const char* app_name = nullptr;
   const char* summary = nullptr;
   const char* body = nullptr;
+  GVariant* hints = nullptr;
   g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app_name, nullptr, nullptr, &summary, &body,
-                nullptr, nullptr, nullptr);
+                nullptr, &hints, nullptr);
+  const char* desktop_entry = "";
+  g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry);
+  const std::string entry = desktop_entry;
+  g_variant_unref(hints);
   Answer how;
   std::chrono::milliseconds late_by;
   std::uint32_t id = 0;
   {
     std::lock_guard lock(server.mutex_);
-    server.calls_.push_back({app_name, summary, body});
+    server.calls_.push_back({app_name, summary, body, entry});
     how = server.answer_;
     late_by = server.late_by_;
     id = server.next_id_++;

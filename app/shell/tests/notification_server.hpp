@@ -21,6 +21,7 @@ struct NotifyCall {
   std::string app_name;
   std::string summary;
   std::string body;
+  std::string desktop_entry;  // the hint, or empty
 };
 
 class NotificationServer {

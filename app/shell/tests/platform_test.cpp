@@ -183,6 +183,42 @@ TEST(MainThreadRule, WaitOnMainThreadEndsWhenTheMainLoopDropsTheWork) {
   EXPECT_EQ(answer.error(), kMainLoopGone);
 }
 
+TEST(MainThreadRule, AReplyMayBeGivenLaterOnTheMainThreadAndADroppedOneEndsTheWait) {
+  auto app = app_with_window("w");
+  std::vector<MainThreadReply<int>> kept;  // main thread only, as a shown dialog keeps it
+  const auto wait = [&] {
+    return std::async(std::launch::async, [&] {
+      return wait_on_main_thread<int>(
+          *app, [&](MainThreadReply<int> reply) { kept.push_back(std::move(reply)); });
+    });
+  };
+  const auto kept_after_draining = [&](std::size_t n) {
+    while (kept.size() < n) {
+      app->drain_main();
+      std::this_thread::yield();
+    }
+  };
+  auto first = wait();
+  kept_after_draining(1);
+  auto second = wait();
+  kept_after_draining(2);
+  // Answered in another order than asked, each wait ends on its own.
+  kept[1](2);
+  EXPECT_EQ(second.get(), 2);
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  kept[0] = MainThreadReply<int>(nullptr);  // dropped unanswered
+  const auto dropped = first.get();
+  ASSERT_FALSE(dropped);
+  EXPECT_EQ(dropped.error(), kMainLoopGone);
+
+  // The main thread cannot wait for an answer it would give later.
+  const auto later = wait_on_main_thread<int>(
+      *app, [&](MainThreadReply<int> reply) { kept.push_back(std::move(reply)); });
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error(), kAnswerLater);
+  EXPECT_EQ(wait_on_main_thread<int>(*app, [](MainThreadReply<int> reply) { reply(3); }), 3);
+}
+
 TEST(Responder, AnswersOnceAndRejectsWhenDroppedUnanswered) {
   std::vector<std::pair<bool, std::string>> answers;
   auto sink = [&](bool ok, std::string payload) { answers.emplace_back(ok, payload); };

@@ -18,14 +18,14 @@ using SetupHook = testing::Program;
 TEST_F(SetupHook, FirstStartRegistersTheStateInOrderWithDefaultsAndOpensTheWindow) {
   auto app = launch();
   EXPECT_TRUE(std::filesystem::is_directory(folder()));
-  // The shell's HTTPS client, tray and notification service first, then the
-  // program's objects in setup's order.
-  EXPECT_EQ(
-      app->state().registered(),
-      (std::vector<std::string_view>{
-          "salvek::platform::Http", "salvek::platform::Tray", "salvek::platform::Notifications",
-          "salvek::Store", "salvek::TrayState", "salvek::PendingDay", "salvek::PopoverTimes",
-          "salvek::TrayMenuItems", "salvek::Notifier", "salvek::PackageService"}));
+  // The shell's HTTPS client, tray, notification service and save dialog
+  // first, then the program's objects in setup's order.
+  EXPECT_EQ(app->state().registered(),
+            (std::vector<std::string_view>{
+                "salvek::platform::Http", "salvek::platform::Tray",
+                "salvek::platform::Notifications", "salvek::platform::SaveDialog", "salvek::Store",
+                "salvek::TrayState", "salvek::PendingDay", "salvek::PopoverTimes",
+                "salvek::TrayMenuItems", "salvek::Notifier", "salvek::PackageService"}));
   auto store = try_store_state(*app);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->path, state_file());

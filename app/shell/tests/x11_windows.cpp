@@ -2,9 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace salvek::testing {
 namespace {
@@ -69,6 +71,20 @@ std::vector<WindowBox> viewable_window_boxes(pid_t pid) {
     boxes.push_back({a.x, a.y, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height)});
   });
   return boxes;
+}
+
+std::vector<std::string> viewable_window_classes(pid_t pid) {
+  std::vector<std::string> classes;
+  const auto display = open_display();
+  if (!display) return classes;
+  for_each_window(display.get(), pid, [&](Window window, const XWindowAttributes&) {
+    XClassHint hint{};
+    const bool named = XGetClassHint(display.get(), window, &hint) && hint.res_name;
+    classes.emplace_back(named ? hint.res_name : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  });
+  return classes;
 }
 
 int close_windows(pid_t pid) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace salvek::testing {
@@ -30,5 +31,8 @@ int close_windows(pid_t pid);
 
 // The size of the default screen, or none.
 std::optional<WindowBox> screen_box();
+
+// The class names (WM_CLASS's instance part) of those windows.
+std::vector<std::string> viewable_window_classes(pid_t pid);
 
 }  // namespace salvek::testing

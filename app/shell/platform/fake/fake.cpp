@@ -296,6 +296,10 @@ class FakeBackend final : public Backend {
     record_->notifications = std::make_shared<FakeNotifications>();
     return record_->notifications;
   }
+  std::shared_ptr<SaveDialog> save_dialog(const AppHandle&) override {
+    record_->save_dialog = std::make_shared<FakeSaveDialog>();
+    return record_->save_dialog;
+  }
 
  private:
   std::vector<std::string> args_;

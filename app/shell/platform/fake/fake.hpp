@@ -16,6 +16,7 @@
 
 #include "platform/app_builder.hpp"
 #include "platform/fake/notifications.hpp"
+#include "platform/fake/save_dialog.hpp"
 
 namespace salvek::platform::fake {
 
@@ -161,6 +162,8 @@ struct BuildRecord {
   std::shared_ptr<FakeApp> app;
   // Offered to the program when it registers the notification plug-in.
   std::shared_ptr<FakeNotifications> notifications;
+  // Offered to the program when it registers the dialogs plug-in.
+  std::shared_ptr<FakeSaveDialog> save_dialog;
   std::optional<std::string> fail_with;
   bool tray = true;                            // a FakeTray registered as the platform's Tray
   std::optional<std::string> tray_icon_error;  // every icon build fails with it

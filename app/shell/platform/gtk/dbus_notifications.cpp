@@ -19,8 +19,11 @@ std::string valid_utf8(std::string_view text) {
 
 }  // namespace
 
-DbusNotifications::DbusNotifications(std::string app_name, std::chrono::milliseconds timeout)
-    : app_name_(valid_utf8(app_name)), timeout_(timeout) {}
+DbusNotifications::DbusNotifications(std::string app_name, std::chrono::milliseconds timeout,
+                                     std::string desktop_entry)
+    : app_name_(valid_utf8(app_name)),
+      timeout_(timeout),
+      desktop_entry_(valid_utf8(desktop_entry)) {}
 
 std::expected<GObjectPtr<GDBusConnection>, std::string> DbusNotifications::connection() {
   std::lock_guard lock(mutex_);
@@ -46,12 +49,17 @@ Status DbusNotifications::show(std::string_view title, std::string_view body) {
   if (!bus) return std::unexpected(bus.error());
   const std::string summary = valid_utf8(title);
   const std::string text = valid_utf8(body);
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (!desktop_entry_.empty()) {
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                          g_variant_new_string(desktop_entry_.c_str()));
+  }
   // Notify(app_name s, replaces_id u, app_icon s, summary s, body s,
   //        actions as, hints a{sv}, expire_timeout i) -> (id u)
   GVariant* parameters =
-      g_variant_new("(susss@as@a{sv}i)", app_name_.c_str(), std::uint32_t{0}, "", summary.c_str(),
-                    text.c_str(), g_variant_new_strv(nullptr, 0),
-                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0), std::int32_t{-1});
+      g_variant_new("(susss@asa{sv}i)", app_name_.c_str(), std::uint32_t{0}, "", summary.c_str(),
+                    text.c_str(), g_variant_new_strv(nullptr, 0), &hints, std::int32_t{-1});
   GError* raw = nullptr;
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus->get(), kNotificationsName, kNotificationsPath, kNotificationsName, "Notify", parameters,

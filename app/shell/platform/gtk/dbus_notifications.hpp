@@ -21,11 +21,16 @@ inline constexpr std::chrono::milliseconds kNotifyTimeout{3000};
 
 class DbusNotifications final : public Notifications {
  public:
+  // `desktop_entry`, when given, names the installed desktop entry (without
+  // ".desktop"), by which the desktop finds the program's name, icon and
+  // notification settings.
   explicit DbusNotifications(std::string app_name,
-                             std::chrono::milliseconds timeout = kNotifyTimeout);
+                             std::chrono::milliseconds timeout = kNotifyTimeout,
+                             std::string desktop_entry = {});
 
   // Calls Notify with the application name, the title and the body (no icon,
-  // no actions, no hints, the server's own expiry) and waits for its answer
+  // no actions, only the "desktop-entry" hint, the server's own expiry) and
+  // waits for its answer
   // up to the time-out. The first call connects to the session bus on a
   // connection of its own; a call after a lost connection connects again.
   // Any thread; called on the main thread it would stop the main loop for
@@ -38,6 +43,7 @@ class DbusNotifications final : public Notifications {
 
   const std::string app_name_;
   const std::chrono::milliseconds timeout_;
+  const std::string desktop_entry_;
   std::mutex mutex_;  // guards bus_
   GObjectPtr<GDBusConnection> bus_;
 };

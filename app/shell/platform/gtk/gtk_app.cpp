@@ -2,8 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gtk/access.hpp"
 #include "platform/gtk/scheme.hpp"
@@ -11,11 +15,22 @@
 #include "platform/gtk/web_window.hpp"
 
 namespace salvek::platform::gtk {
+namespace {
+
+// The path of the program file, read once: a self-update renames a new file
+// over it, and a restart must start that one.
+std::string own_executable() {
+  GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
+  return path ? path.get() : "";
+}
+
+}  // namespace
 
 GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
                CommandHandler handler, BridgeScripts bridge_scripts)
     : context_(std::move(context)),
       args_(std::move(args)),
+      executable_(own_executable()),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       bridge_scripts_(std::move(bridge_scripts)),
@@ -159,8 +174,33 @@ void GtkApp::exit(int code) {
   });
 }
 
+Status GtkApp::restart() {
+  if (executable_.empty()) {
+    return std::unexpected(std::string("the program's own file is not known"));
+  }
+  // Refused while nothing has changed yet, rather than ending the process.
+  if (::access(executable_.c_str(), X_OK) != 0) {
+    return std::unexpected("the program file " + executable_ +
+                           " cannot be started: " + std::strerror(errno));
+  }
+  restart_requested_ = true;
+  exit(0);
+  return {};
+}
+
 void GtkApp::run() {
   if (!exit_requested_) gtk_main();
+  if (restart_requested_) {
+    // The loop has let go. Give the single-instance name back first, so the
+    // new start finds it free, then become the new start.
+    single_instance_.reset();
+    std::vector<char*> argv;
+    for (auto& arg : args_)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(executable_.c_str(), argv.data());
+    std::exit(1);  // the program file could not be started
+  }
   std::exit(exit_code_);
 }
 
@@ -175,12 +215,10 @@ void GtkApp::route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Re
   if (const auto dot = cmd.find('.'); dot != std::string::npos) {
     const std::string_view group = std::string_view(cmd).substr(0, dot);
     const std::string_view operation = std::string_view(cmd).substr(dot + 1);
-    if (!find_access(context_.access, group, operation, label))
-      return responder.reject(not_allowed);
-    if (!run_shell_operation(*this, *from, group, operation, envelope.args, responder)) {
-      responder.reject(not_found);
-    }
-    return;
+    const AccessRule* rule = find_access(context_.access, group, operation, label);
+    if (!rule) return responder.reject(not_allowed);
+    OperationCall call{*this, *from, *rule, cmd, operation, envelope.args, responder};
+    return run_shell_operation(call);
   }
   if (std::find(context_.command_windows.begin(), context_.command_windows.end(), label) ==
       context_.command_windows.end()) {

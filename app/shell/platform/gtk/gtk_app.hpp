@@ -56,6 +56,11 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   bool is_main_thread() const override { return main_.is_current(); }
   void exit(int code) override;
   [[noreturn]] void run() override;
+  // Any thread. Ends the main loop like `exit`, after which `run` starts the
+  // program file again with the same arguments in this process, instead of
+  // ending it. Fails when the program file is not known.
+  Status restart();
+  bool restart_requested() const { return restart_requested_; }
 
   // Main thread: a page's call, already checked to come from our origin.
   void route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder);
@@ -70,6 +75,9 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
                            SecondInstanceCallback callback);
 
   const Context& context() const { return context_; }
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+  // The program file this process runs, as found at start ("" when unknown).
+  const std::string& executable() const { return executable_; }
   const MainThread& main_thread() const { return main_; }
   const AssetServer& assets() const { return server_; }
   const std::string& policy() const { return policy_; }
@@ -86,6 +94,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   MainThread main_;
   Context context_;
   std::vector<std::string> args_;
+  std::string executable_;
   std::vector<Plugin> plugins_;
   CommandHandler handler_;
   BridgeScripts bridge_scripts_;
@@ -103,6 +112,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
 
   std::atomic<int> exit_code_{0};
   std::atomic<bool> exit_requested_{false};
+  std::atomic<bool> restart_requested_{false};
 };
 
 }  // namespace salvek::platform::gtk

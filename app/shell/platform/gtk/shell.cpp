@@ -11,6 +11,7 @@
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/dbus_notifications.hpp"
 #include "platform/gtk/gtk_app.hpp"
+#include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/web_window.hpp"
 
@@ -75,7 +76,14 @@ class GtkBackend final : public Backend {
   }
 
   std::shared_ptr<Notifications> notifications(const AppConfig& config) override {
-    return std::make_shared<DbusNotifications>(config.product_name);
+    // Named after the installed desktop entry, which is named after the
+    // application.
+    return std::make_shared<DbusNotifications>(config.product_name, kNotifyTimeout,
+                                               config.identifier);
+  }
+
+  std::shared_ptr<SaveDialog> save_dialog(const AppHandle& app) override {
+    return std::make_shared<GtkSaveDialog>(*app);
   }
 
  private:

@@ -1,8 +1,10 @@
 #include "platform/gtk/shell_operations.hpp"
 
-#include <gtk/gtk.h>
-
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "kelm/json_writer.hpp"
 #include "platform/command_args.hpp"
@@ -18,77 +20,96 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-std::string json_bool(bool value) {
-  return value ? "true" : "false";
-}
-
-std::string_view title_of(GtkWindow* window) {
-  const char* title = gtk_window_get_title(window);
-  return title ? title : "";
-}
-
-bool application(GtkApp& app, std::string_view operation, Responder& r) {
-  const AppConfig& config = app.config();
-  if (operation == "name") return r.resolve(json_string(config.product_name)), true;
-  if (operation == "version") return r.resolve(json_string(config.version)), true;
-  if (operation == "identifier") return r.resolve(json_string(config.identifier)), true;
+bool application(OperationCall& call) {
+  const AppConfig& config = call.app.config();
+  const std::string_view op = call.operation;
+  Responder& r = call.responder;
+  if (op == "name") return r.resolve(json_string(config.product_name)), true;
+  if (op == "version") return r.resolve(json_string(config.version)), true;
+  if (op == "identifier") return r.resolve(json_string(config.identifier)), true;
+  if (op == "shell_version") return r.resolve(json_string(SALVEK_SHELL_VERSION)), true;
+  if (op == "supports_multiple_windows") return r.resolve("true"), true;
   return false;
 }
 
-bool events(GtkApp& app, WebWindow& from, std::string_view operation, const CommandArgs& args,
-            Responder& r) {
-  const bool listen = operation == "listen";
-  const bool emit_to = operation == "emit_to";
-  if (!listen && operation != "unlisten" && !emit_to && operation != "emit") return false;
+bool events(OperationCall& call) {
+  const std::string_view op = call.operation;
+  const bool listen = op == "listen";
+  const bool unlisten = op == "unlisten";
+  const bool emit_to = op == "emit_to";
+  if (!listen && !unlisten && !emit_to && op != "emit") return false;
 
-  ArgReader read("event." + std::string(operation), args);
+  ArgReader read(call.name, call.args);
   std::string target;
   std::string event;
   std::optional<kelm::json::RawJson> payload;
   if (emit_to) read.required("target", target);
   read.required("event", event);
-  if (!listen && operation != "unlisten") read.optional("payload", payload);
-  if (read.error()) return r.reject(*read.error()), true;
+  if (!listen && !unlisten) read.optional("payload", payload);
+  if (read.error()) return call.responder.reject(*read.error()), true;
 
   if (listen) {
-    from.listen(event);
-  } else if (operation == "unlisten") {
-    from.unlisten(event);
+    call.from.listen(event);
+  } else if (unlisten) {
+    call.from.unlisten(event);
   } else {
     const std::string json = payload ? payload->text : "null";
-    const Status sent = emit_to ? app.emit_to(target, event, json) : app.emit(event, json);
-    if (!sent) return r.reject(sent.error()), true;
+    const Status sent =
+        emit_to ? call.app.emit_to(target, event, json) : call.app.emit(event, json);
+    if (!sent) return call.responder.reject(sent.error()), true;
   }
-  return r.resolve("null"), true;
+  return call.responder.resolve("null"), true;
 }
 
-bool window(WebWindow& from, std::string_view operation, Responder& r) {
-  GtkWindow* w = from.gtk_window();
-  if (!w) return r.reject(kWindowClosed), true;
-  if (operation == "title") return r.resolve(json_string(title_of(w))), true;
-  if (operation == "scale_factor") {
-    return r.resolve(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(w)))), true;
+template <class T, std::size_t I = 0>
+constexpr std::size_t plugin_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Plugin>, T>) {
+    return I;
+  } else {
+    return plugin_index<T, I + 1>();
   }
-  if (operation == "is_visible") {
-    return r.resolve(json_bool(gtk_widget_get_visible(GTK_WIDGET(w)))), true;
-  }
-  if (operation == "is_maximized") return r.resolve(json_bool(gtk_window_is_maximized(w))), true;
-  if (operation == "toggle_maximize") {
-    gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
-    return r.resolve("null"), true;
-  }
-  return false;
+}
+
+constexpr std::size_t kNoPlugin = std::variant_size_v<Plugin>;
+
+struct Group {
+  std::string_view name;
+  bool (*run)(OperationCall&);
+  std::size_t plugin;  // a page side of a plug-in exists only once it is registered
+};
+
+constexpr Group kGroups[] = {
+    {"app", application, kNoPlugin},
+    {"event", events, kNoPlugin},
+    {"window", window_query, kNoPlugin},
+    {"notification", notification_operation, plugin_index<NotificationPlugin>()},
+    {"opener", opener_operation, plugin_index<OpenerPlugin>()},
+    {"process", process_operation, plugin_index<ProcessPlugin>()},
+    {"autostart", autostart_operation, plugin_index<AutostartPlugin>()},
+    {"http", needs_https_client, plugin_index<HttpPlugin>()},
+    {"updater", needs_https_client, plugin_index<UpdaterPlugin>()},
+};
+
+bool registered(const GtkApp& app, std::size_t plugin) {
+  return plugin == kNoPlugin ||
+         std::ranges::any_of(app.plugins(), [&](const Plugin& p) { return p.index() == plugin; });
 }
 
 }  // namespace
 
-bool run_shell_operation(GtkApp& app, WebWindow& from, std::string_view group,
-                         std::string_view operation, const CommandArgs& args,
-                         Responder& responder) {
-  if (group == "app") return application(app, operation, responder);
-  if (group == "event") return events(app, from, operation, args, responder);
-  if (group == "window") return window(from, operation, responder);
-  return false;
+void run_shell_operation(OperationCall& call) {
+  const std::string_view group = std::string_view(call.name).substr(0, call.name.find('.'));
+  const auto* found = std::ranges::find(kGroups, group, &Group::name);
+  if (found != std::end(kGroups) && registered(call.app, found->plugin) && found->run(call)) {
+    return;
+  }
+  call.responder.reject(call.name + " is not supported by this shell");
+}
+
+bool needs_https_client(OperationCall& call) {
+  // TODO(https-client): run the HTTP fetch and self-update operations over the HTTPS client.
+  call.responder.reject(call.name + " is not available in this build: it needs the HTTPS client");
+  return true;
 }
 
 }  // namespace salvek::platform::gtk

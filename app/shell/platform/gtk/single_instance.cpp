@@ -66,7 +66,14 @@ SingleInstance::SingleInstance(std::string identifier)
 SingleInstance::~SingleInstance() {
   if (!bus_) return;
   if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
-  // Closing gives the name back at once.
+  // The name is free once the bus answers (a restart's new start asks for it
+  // at once); closing would free it too, but only once the bus notices.
+  if (owner_) {
+    GVariantPtr released(g_dbus_connection_call_sync(
+        bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "ReleaseName", g_variant_new("(s)", name_.c_str()), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr));
+  }
   g_dbus_connection_close_sync(bus_.get(), nullptr, nullptr);
 }
 
@@ -111,7 +118,8 @@ SingleInstance::Role SingleInstance::claim() {
   }
   std::uint32_t answer = 0;
   g_variant_get(reply.get(), "(u)", &answer);
-  return answer == kPrimaryOwner || answer == kAlreadyOwner ? Role::first : Role::second;
+  owner_ = answer == kPrimaryOwner || answer == kAlreadyOwner;
+  return owner_ ? Role::first : Role::second;
 }
 
 Status SingleInstance::hand_over(const std::vector<std::string>& args, const std::string& cwd) {

@@ -63,6 +63,7 @@ class SingleInstance {
   std::string path_;
   GObjectPtr<GDBusConnection> bus_;
   unsigned registration_ = 0;
+  bool owner_ = false;
   Sink sink_;
   std::vector<std::pair<std::vector<std::string>, std::string>> early_;
 };

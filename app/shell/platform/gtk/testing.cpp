@@ -74,4 +74,32 @@ bool page_loaded(App& app, std::string_view label) {
   return view && !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view);
 }
 
+void answer_save_dialogs(App& app, GtkSaveDialog::Presenter presenter) {
+  static_cast<GtkSaveDialog&>(state<SaveDialog>(app)).present_with(std::move(presenter));
+}
+
+bool restart_requested(App& app) {
+  return static_cast<GtkApp&>(app).restart_requested();
+}
+
+void cancel_next_dialog(const char* type_name) {
+  g_timeout_add(
+      20,
+      [](gpointer type) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        bool cancelled = false;
+        for (GList* item = windows; item; item = item->next) {
+          auto* window = GTK_WIDGET(item->data);
+          if (GTK_IS_DIALOG(window) && gtk_widget_get_visible(window) &&
+              std::string_view(G_OBJECT_TYPE_NAME(window)) == static_cast<const char*>(type)) {
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            cancelled = true;
+          }
+        }
+        g_list_free(windows);
+        return cancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      const_cast<char*>(type_name));
+}
+
 }  // namespace salvek::platform::gtk::testing

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/app.hpp"
+#include "platform/gtk/save_dialog.hpp"
 
 namespace salvek::platform::gtk::testing {
 
@@ -27,5 +28,17 @@ std::string page_uri(App& app, std::string_view label);
 
 // True once the window's page has finished loading.
 bool page_loaded(App& app, std::string_view label);
+
+// Hands every later save dialog to `presenter` instead of the screen. The
+// app must have the dialogs plug-in.
+void answer_save_dialogs(App& app, GtkSaveDialog::Presenter presenter);
+
+// True once a page asked for a restart (run() would start the program again).
+bool restart_requested(App& app);
+
+// Cancels the next dialog of this GTK type ("GtkPrintUnixDialog",
+// "GtkFileChooserDialog") as soon as it is shown, from the main loop or the
+// loop the dialog runs.
+void cancel_next_dialog(const char* type_name);
 
 }  // namespace salvek::platform::gtk::testing
