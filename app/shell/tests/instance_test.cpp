@@ -33,6 +33,29 @@ std::string desktop_entry_value(std::string_view key) {
   return "";
 }
 
+// Whether the process maps a library of the web engine (the view's or its
+// JavaScript engine's).
+bool maps_web_engine(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libwebkit2gtk") != std::string::npos ||
+        line.find("libjavascriptcoregtk") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(Instance, AHiddenStartMapsNoWebEngineUntilItsFirstWindow) {
+  const pid_t first = start_first({"--hidden"});
+  EXPECT_FALSE(maps_web_engine(first));
+
+  EXPECT_EQ(exit_code(start({})), 0);
+  EXPECT_TRUE(eventually_within([&] { return testing::viewable_windows(first) == 1; }));
+  EXPECT_TRUE(maps_web_engine(first));
+}
+
 TEST_F(Instance, HiddenFirstStartOpensNothingAndASecondStartBringsUpItsWindow) {
   const pid_t first = start_first({"--hidden"});
   std::this_thread::sleep_for(1s);

@@ -14,6 +14,10 @@ namespace {
 using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
 
 DisplayPtr open_display() {
+  // Windows of other processes on the display come and go between the listing
+  // and the queries; one that is gone counts as not there, rather than ending
+  // the test through Xlib's default handler.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay);
 }
 

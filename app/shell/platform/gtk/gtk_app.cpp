@@ -10,9 +10,6 @@
 #include <cstring>
 
 #include "platform/gtk/access.hpp"
-#include "platform/gtk/scheme.hpp"
-#include "platform/gtk/shell_operations.hpp"
-#include "platform/gtk/web_window.hpp"
 
 namespace salvek::platform::gtk {
 namespace {
@@ -35,13 +32,10 @@ GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugi
       handler_(std::move(handler)),
       bridge_scripts_(std::move(bridge_scripts)),
       server_(*context_.assets, context_.page_routes, context_.plain_assets),
-      policy_(content_security_policy(context_.csp, context_.assets->script_hashes)),
-      web_context_(webkit_web_context_new()) {
-  register_asset_scheme(*this);
-}
+      policy_(content_security_policy(context_.csp, context_.assets->script_hashes)) {}
 
 GtkApp::~GtkApp() {
-  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows;
+  std::map<std::string, std::shared_ptr<PageWindow>, std::less<>> windows;
   {
     std::lock_guard lock(windows_mutex_);
     windows = windows_;
@@ -50,19 +44,14 @@ GtkApp::~GtkApp() {
     (void)window->destroy();
 }
 
-JSCContext* GtkApp::reply_context() {
-  if (!reply_context_) reply_context_.reset(jsc_context_new());
-  return reply_context_.get();
-}
-
-std::shared_ptr<WebWindow> GtkApp::find_web_window(std::string_view label) {
+std::shared_ptr<PageWindow> GtkApp::find_page_window(std::string_view label) {
   std::lock_guard lock(windows_mutex_);
   const auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
-  return find_web_window(label);
+  return find_page_window(label);
 }
 
 std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
@@ -70,10 +59,17 @@ std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
   if (!main_.is_current()) return std::unexpected(std::string(kNotOnMainThread));
   // Builds run on the main thread only, so this check and the insertion
   // below cannot be split by another build of the same label.
-  if (find_web_window(config.label)) {
+  if (find_page_window(config.label)) {
     return std::unexpected("a window labelled " + config.label + " already exists");
   }
-  auto window = WebWindow::create(*this, config);
+  // The web engine comes in with the first window, not at start: a process
+  // that only shows the tray never maps it.
+  if (!engine_) {
+    auto engine = make_web_engine(*this);
+    if (!engine) return std::unexpected(engine.error());
+    engine_ = std::move(*engine);
+  }
+  auto window = engine_->build_window(*this, config);
   std::lock_guard lock(windows_mutex_);
   windows_.emplace(config.label, window);
   return window;
@@ -131,7 +127,7 @@ std::expected<std::optional<Monitor>, std::string> GtkApp::monitor_from_point(do
 
 void GtkApp::deliver(std::string_view label, std::string_view event,
                      std::string_view payload_json) {
-  std::vector<std::shared_ptr<WebWindow>> targets;
+  std::vector<std::shared_ptr<PageWindow>> targets;
   {
     std::lock_guard lock(windows_mutex_);
     for (const auto& [name, window] : windows_) {
@@ -202,38 +198,6 @@ void GtkApp::run() {
     std::exit(1);  // the program file could not be started
   }
   std::exit(exit_code_);
-}
-
-void GtkApp::route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder) {
-  const std::string& label = from->label();
-  const std::string& cmd = envelope.cmd;
-  const auto not_allowed = "command " + cmd + " is not allowed in the window " + label;
-  const auto not_found = "Command " + cmd + " not found";
-
-  // "group.operation" names the shell's and the plug-ins' operations; every
-  // other name is one of the program's own commands.
-  if (const auto dot = cmd.find('.'); dot != std::string::npos) {
-    const std::string_view group = std::string_view(cmd).substr(0, dot);
-    const std::string_view operation = std::string_view(cmd).substr(dot + 1);
-    const AccessRule* rule = find_access(context_.access, group, operation, label);
-    if (!rule) return responder.reject(not_allowed);
-    OperationCall call{*this, *from, *rule, cmd, operation, envelope.args, responder};
-    return run_shell_operation(call);
-  }
-  if (std::find(context_.command_windows.begin(), context_.command_windows.end(), label) ==
-      context_.command_windows.end()) {
-    return responder.reject(not_allowed);
-  }
-  Invocation invocation{cmd, std::move(envelope.args), label, std::move(responder)};
-  bool handled = false;
-  try {
-    handled = handler_ && handler_(shared_from_this(), invocation);
-  } catch (...) {
-    // Never let a failure unwind into the toolkit; the call is rejected below
-    // when its responder is dropped unanswered.
-    handled = true;
-  }
-  if (!handled) invocation.responder.reject(not_found);
 }
 
 }  // namespace salvek::platform::gtk

@@ -1,5 +1,5 @@
-// The application over GTK 3 and WebKitGTK: windows by label, the web context
-// with the asset scheme, the command bridge's routing, events to pages.
+// The application over GTK 3: windows by label, the web engine (loaded when
+// the first window is built), events to pages.
 //
 // Threads: widgets, the window map's changes and page messages are handled on
 // the main thread; `windows_mutex_` guards the map for lookups from any
@@ -15,17 +15,14 @@
 
 #include "platform/builder.hpp"
 #include "platform/gtk/asset_server.hpp"
-#include "platform/gtk/envelope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/pool_runtime.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/status_notifier.hpp"
-#include "platform/gtk/webkit_compat.hpp"
+#include "platform/gtk/web_engine.hpp"
 
 namespace salvek::platform::gtk {
-
-class WebWindow;
 
 // The two scripts of the page side of the bridge (bridge.js, bridge-relay.js).
 struct BridgeScripts {
@@ -62,8 +59,6 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   Status restart();
   bool restart_requested() const { return restart_requested_; }
 
-  // Main thread: a page's call, already checked to come from our origin.
-  void route(const std::shared_ptr<WebWindow>& from, Envelope envelope, Responder responder);
   // Main thread: the window's widgets are gone. The last one ends the process
   // while the configuration says so and no tray host shows the tray icon.
   void forget_window(const std::string& label);
@@ -82,11 +77,10 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   const AssetServer& assets() const { return server_; }
   const std::string& policy() const { return policy_; }
   const BridgeScripts& bridge_scripts() const { return bridge_scripts_; }
-  WebKitWebContext* web_context() const { return web_context_.get(); }
-  // Main thread: where the bridge makes its reply values (made on first use,
-  // since a JavaScript context is costly and a hidden start needs none).
-  JSCContext* reply_context();
-  std::shared_ptr<WebWindow> find_web_window(std::string_view label);
+  const CommandHandler& handler() const { return handler_; }
+  // Main thread: the engine, once a window was built (null before).
+  WebEngine* web_engine() const { return engine_.get(); }
+  std::shared_ptr<PageWindow> find_page_window(std::string_view label);
 
  private:
   void deliver(std::string_view label, std::string_view event, std::string_view payload_json);
@@ -102,13 +96,12 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   std::string policy_;
   StateRegistry state_;
   PoolRuntime runtime_;
-  GObjectPtr<WebKitWebContext> web_context_;
-  GObjectPtr<JSCContext> reply_context_;
+  std::unique_ptr<WebEngine> engine_;
   std::unique_ptr<SingleInstance> single_instance_;
   std::shared_ptr<StatusNotifierTray> tray_;
 
   std::mutex windows_mutex_;  // guards windows_
-  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<PageWindow>, std::less<>> windows_;
 
   std::atomic<int> exit_code_{0};
   std::atomic<bool> exit_requested_{false};

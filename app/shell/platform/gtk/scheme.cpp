@@ -33,10 +33,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_asset_scheme(GtkApp& app) {
+void register_asset_scheme(GtkApp& app, WebKitWebContext* context) {
   const std::string scheme(kScheme);
-  webkit_web_context_register_uri_scheme(app.web_context(), scheme.c_str(), serve, &app, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(app.web_context());
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, &app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }

@@ -13,7 +13,6 @@
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/single_instance.hpp"
-#include "platform/gtk/web_window.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

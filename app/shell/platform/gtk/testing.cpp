@@ -9,8 +9,8 @@ namespace salvek::platform::gtk::testing {
 namespace {
 
 WebKitWebView* view_of(App& app, std::string_view label) {
-  auto window = static_cast<GtkApp&>(app).find_web_window(label);
-  return window ? window->view() : nullptr;
+  auto window = static_cast<GtkApp&>(app).find_page_window(label);
+  return window ? static_cast<WebWindow&>(*window).view() : nullptr;
 }
 
 struct ScriptResult {

@@ -1,5 +1,6 @@
 #include "platform/gtk/web_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,8 @@
 #include "platform/gtk/access.hpp"
 #include "platform/gtk/envelope.hpp"
 #include "platform/gtk/gtk_app.hpp"
+#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/webkit_engine.hpp"
 
 namespace salvek::platform::gtk {
 namespace {
@@ -27,6 +30,42 @@ struct PendingReply {
     webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 };
+
+// A page's call, already checked to come from the program's origin: an
+// operation of the shell or a plug-in, or one of the program's own commands.
+void route(GtkApp& app, const std::shared_ptr<WebWindow>& from, Envelope envelope,
+           Responder responder) {
+  const Context& context = app.context();
+  const std::string& label = from->label();
+  const std::string& cmd = envelope.cmd;
+  const auto not_allowed = "command " + cmd + " is not allowed in the window " + label;
+  const auto not_found = "Command " + cmd + " not found";
+
+  // "group.operation" names the shell's and the plug-ins' operations; every
+  // other name is one of the program's own commands.
+  if (const auto dot = cmd.find('.'); dot != std::string::npos) {
+    const std::string_view group = std::string_view(cmd).substr(0, dot);
+    const std::string_view operation = std::string_view(cmd).substr(dot + 1);
+    const AccessRule* rule = find_access(context.access, group, operation, label);
+    if (!rule) return responder.reject(not_allowed);
+    OperationCall call{app, *from, *rule, cmd, operation, envelope.args, responder};
+    return run_shell_operation(call);
+  }
+  if (std::find(context.command_windows.begin(), context.command_windows.end(), label) ==
+      context.command_windows.end()) {
+    return responder.reject(not_allowed);
+  }
+  Invocation invocation{cmd, std::move(envelope.args), label, std::move(responder)};
+  bool handled = false;
+  try {
+    handled = app.handler() && app.handler()(app.shared_from_this(), invocation);
+  } catch (...) {
+    // Never let a failure unwind into the toolkit; the call is rejected below
+    // when its responder is dropped unanswered.
+    handled = true;
+  }
+  if (!handled) invocation.responder.reject(not_found);
+}
 
 }  // namespace
 
@@ -55,8 +94,9 @@ std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& co
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager, page.get());
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                            "user-content-manager", manager, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            webkit_engine(app).context(), "user-content-manager",
+                                            manager, nullptr));
   self->view_ = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
@@ -287,7 +327,8 @@ void WebWindow::read_inbox() {
 
 void WebWindow::dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::string> envelope) {
   auto pending = std::make_shared<PendingReply>(
-      std::move(reply), GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(app_.reply_context()))),
+      std::move(reply),
+      GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(webkit_engine(app_).reply_context()))),
       envelope ? envelope->id : 0);
   const MainThread main = main_;
   Responder responder([pending, main](bool ok, std::string payload) mutable {
@@ -298,7 +339,7 @@ void WebWindow::dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::stri
     });
   });
   if (!envelope) return responder.reject(envelope.error());
-  app_.route(shared_from_this(), std::move(*envelope), std::move(responder));
+  route(app_, shared_from_this(), std::move(*envelope), std::move(responder));
 }
 
 }  // namespace salvek::platform::gtk

@@ -18,6 +18,7 @@
 #include "platform/gtk/envelope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/web_engine.hpp"
 #include "platform/gtk/webkit_compat.hpp"
 #include "platform/window.hpp"
 
@@ -34,7 +35,7 @@ inline constexpr std::size_t kMaxBridgeMessageBytes = 4 * 1024 * 1024;
 // The script world of the bridge's relay, the only one that sees the channel.
 inline constexpr char kBridgeWorld[] = "salvek-bridge";
 
-class WebWindow final : public Window, public std::enable_shared_from_this<WebWindow> {
+class WebWindow final : public PageWindow, public std::enable_shared_from_this<WebWindow> {
  public:
   // Main thread only.
   static std::shared_ptr<WebWindow> create(GtkApp& app, const WindowConfig& config);
@@ -57,8 +58,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   void listen(const std::string& event) { listening_.insert(event); }
   void unlisten(const std::string& event) { listening_.erase(event); }
-  // Hands an event to the page when it listens for it.
-  void deliver(std::string_view event, std::string_view payload_json);
+  void deliver(std::string_view event, std::string_view payload_json) override;
 
  private:
   WebWindow(GtkApp& app, std::string label);

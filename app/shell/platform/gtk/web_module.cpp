@@ -1,0 +1,106 @@
+// Loads the web half (web_engine.hpp) from the copy built into the program:
+// its bytes go into an anonymous memory file that the dynamic loader opens
+// through /proc/self/fd, so the program still runs with no file beside it.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "platform/gtk/web_engine.hpp"
+
+extern "C" {
+[[gnu::visibility("hidden")]] extern const std::uint64_t salvek_web_module_size;
+[[gnu::visibility("hidden")]] extern const char salvek_web_module_bytes[];
+}
+
+// Page-aligned, so that the copy's pages can be given back after loading.
+asm(".pushsection .rodata.salvek_web_module, \"a\"\n"
+    ".balign 8\n"
+    ".globl salvek_web_module_size\n"
+    ".hidden salvek_web_module_size\n"
+    "salvek_web_module_size:\n"
+    ".quad salvek_web_module_end - salvek_web_module_bytes\n"
+    ".balign 4096\n"
+    ".globl salvek_web_module_bytes\n"
+    ".hidden salvek_web_module_bytes\n"
+    "salvek_web_module_bytes:\n"
+    ".incbin \"" SALVEK_WEB_MODULE_PATH
+    "\"\n"
+    "salvek_web_module_end:\n"
+    ".popsection\n");
+
+namespace salvek::platform::gtk {
+namespace {
+
+std::string system_error(const char* call) {
+  return std::string(call) + ": " + std::strerror(errno);
+}
+
+// The module, loaded once per process and never unloaded (the web engine's
+// libraries register types that cannot be taken back).
+class WebModule {
+ public:
+  static const WebModule& instance() {
+    static const WebModule module;
+    return module;
+  }
+
+  std::expected<MakeWebEngine*, std::string> entry() const {
+    if (!make_) return std::unexpected("the web engine cannot be loaded: " + error_);
+    return make_;
+  }
+
+ private:
+  WebModule() {
+    const std::span bytes(salvek_web_module_bytes, salvek_web_module_size);
+    const int fd = memfd_create("salvek-web", MFD_CLOEXEC);
+    if (fd < 0) {
+      error_ = system_error("memfd_create");
+      return;
+    }
+    if (write_all(fd, bytes)) {
+      const std::string path = "/proc/self/fd/" + std::to_string(fd);
+      if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        make_ = reinterpret_cast<MakeWebEngine*>(dlsym(handle, kMakeWebEngineSymbol));
+        if (!make_) error_ = dlerror();
+      } else {
+        error_ = dlerror();
+      }
+    }
+    ::close(fd);  // the loader keeps its own mapping
+    // Reading the copy made its pages resident; they are not needed again.
+    (void)madvise(const_cast<char*>(bytes.data()), bytes.size() & ~std::size_t{4095},
+                  MADV_DONTNEED);
+  }
+
+  bool write_all(int fd, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = system_error("write");
+        return false;
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  MakeWebEngine* make_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WebEngine>, std::string> make_web_engine(GtkApp& app) {
+  const auto make = WebModule::instance().entry();
+  if (!make) return std::unexpected(make.error());
+  return std::unique_ptr<WebEngine>((*make)(&app));
+}
+
+}  // namespace salvek::platform::gtk
