@@ -192,14 +192,14 @@ int window_round(const char* self, const std::string& data) {
 }
 
 // The program itself, started hidden: figures once its start has settled.
-int hidden_round(const std::string& data) {
+int hidden_round(const std::string& data, const char* what) {
   const pid_t pid = spawn({SALVEK_BINARY, "--hidden"}, data);
   salvek::testing::wait_until([] { return false; }, 3s);
   if (waitpid(pid, nullptr, WNOHANG) != 0) {
     std::fprintf(stderr, "the hidden start ended early\n");
     return 1;
   }
-  report("hidden start, no window", std::to_string(pid));
+  report(what, std::to_string(pid));
   kill(pid, SIGTERM);
   (void)wait_serving(pid);  // ended by the signal
   return 0;
@@ -216,9 +216,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no tray host: the closed-window figures are missing\n");
   std::string data = (std::filesystem::temp_directory_path() / "salvek-bench-XXXXXX").string();
   if (!mkdtemp(data.data())) return 1;
-  int failures = hidden_round(data);
+  // GTK checks for GL once per display and keeps the answer on the root
+  // window: only the first GTK program on a display maps the GL stack for it.
+  int failures = hidden_round(data, "hidden start, first GTK program on the display");
   for (int round = 0; round < 3; ++round)
     failures += window_round(argv[0], data) != 0;
+  failures += hidden_round(data, "hidden start, no window");
   std::filesystem::remove_all(data);
   return failures == 0 ? 0 : 1;
 }

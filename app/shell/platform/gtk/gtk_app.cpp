@@ -82,9 +82,23 @@ void GtkApp::forget_window(const std::string& label) {
     windows_.erase(label);
     none_left = windows_.empty();
   }
-  if (none_left && context_.config.exit_when_last_window_closes && !(tray_ && tray_->shown())) {
+  if (!none_left) return;
+  if (context_.config.exit_when_last_window_closes && !(tray_ && tray_->shown())) {
     exit(0);
+    return;
   }
+  // The process lives on in the tray: the web context goes with the last
+  // window, and with it the web processes. Later, since this runs inside the
+  // window's destroy handler; a window built meanwhile keeps it.
+  main_.post([weak = weak_from_this()] {
+    const auto app = weak.lock();
+    if (!app) return;
+    {
+      std::lock_guard lock(app->windows_mutex_);
+      if (!app->windows_.empty()) return;
+    }
+    app->engine_.reset();
+  });
 }
 
 void GtkApp::start_tray() {

@@ -60,7 +60,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   bool restart_requested() const { return restart_requested_; }
 
   // Main thread: the window's widgets are gone. The last one ends the process
-  // while the configuration says so and no tray host shows the tray icon.
+  // while the configuration says so and no tray host shows the tray icon;
+  // otherwise the web engine is dropped until a window is built again.
   void forget_window(const std::string& label);
   // Main thread, before setup: offers the session bus's tray to the program as
   // managed state; without a session bus there is none.
@@ -78,7 +79,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   const std::string& policy() const { return policy_; }
   const BridgeScripts& bridge_scripts() const { return bridge_scripts_; }
   const CommandHandler& handler() const { return handler_; }
-  // Main thread: the engine, once a window was built (null before).
+  // Main thread: the engine while a window exists (null before the first
+  // window and after the last one).
   WebEngine* web_engine() const { return engine_.get(); }
   std::shared_ptr<PageWindow> find_page_window(std::string_view label);
 

@@ -326,6 +326,9 @@ void WebWindow::read_inbox() {
 }
 
 void WebWindow::dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::string> envelope) {
+  // A call still on its way when the last window closed finds no engine; its
+  // page is gone, so nobody waits for the answer.
+  if (!app_.web_engine()) return;
   auto pending = std::make_shared<PendingReply>(
       std::move(reply),
       GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(webkit_engine(app_).reply_context()))),
