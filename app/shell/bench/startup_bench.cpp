@@ -124,10 +124,11 @@ void report(const char* what, const std::string& pid) {
   const auto [own, tree] = tree_memory(pid);
   const auto [libraries, web] = libraries_of(pid);
   std::printf(
-      "%s: program RSS %.1f MiB, PSS %.1f MiB, %ld threads, %zu libraries, web engine %s; "
-      "with its web processes RSS %.1f MiB, PSS %.1f MiB\n",
-      what, own.rss / 1024.0, own.pss / 1024.0, proc_kib(pid, "status", "Threads:"), libraries,
-      web ? "mapped" : "not mapped", tree.rss / 1024.0, tree.pss / 1024.0);
+      "%s: program RSS %.1f MiB (private %.1f MiB), PSS %.1f MiB, %ld threads, %zu libraries, "
+      "web engine %s; with its web processes RSS %.1f MiB, PSS %.1f MiB\n",
+      what, own.rss / 1024.0, proc_kib(pid, "status", "RssAnon:") / 1024.0, own.pss / 1024.0,
+      proc_kib(pid, "status", "Threads:"), libraries, web ? "mapped" : "not mapped",
+      tree.rss / 1024.0, tree.pss / 1024.0);
   std::fflush(stdout);
 }
 
