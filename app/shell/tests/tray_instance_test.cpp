@@ -4,6 +4,11 @@
 // it with Activate, and closes the window as a window manager would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -108,6 +113,34 @@ bool has_box(pid_t pid, unsigned width, unsigned height, testing::WindowBox* fou
   return false;
 }
 
+// The processes started by `pid` (the web engine's web and network
+// processes), directly or not.
+int descendants(pid_t pid) {
+  std::map<long, long> parent;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    char state;
+    long ppid;
+    if (close != std::string::npos &&
+        std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && state != 'Z') {
+      parent[std::atol(entry.path().filename().c_str())] = ppid;
+    }
+  }
+  int found = 0;
+  for (const auto& [child, ppid] : parent) {
+    for (long p = ppid; p > 1; p = parent.contains(p) ? parent[p] : 0) {
+      if (p == pid) {
+        ++found;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 class TrayPeer : public testing::Instance {};
 
 TEST_F(TrayPeer, ShowsTodayTheTooltipAndAMenuThatOpensTheWindowTogglesThePopoverAndQuits) {
@@ -208,6 +241,27 @@ TEST_F(TrayPeer, ClosingTheLastWindowEndsTheProcessOnlyWithoutATrayHost) {
     }
     EXPECT_EQ(exit_code(pid), 0);
   }
+}
+
+TEST_F(TrayPeer, AClosedWindowLetsTheWebProcessesEndAndTheMenuBringsItBack) {
+  TestWatcher watcher(true);
+  ASSERT_TRUE(watcher.serving());
+  const pid_t pid = start({});
+  ASSERT_TRUE(wait_until([&] { return !watcher.items().empty(); }));
+  ASSERT_TRUE(wait_until([&] { return testing::viewable_windows(pid) == 1; }));
+  EXPECT_TRUE(wait_until([&] { return descendants(pid) > 0; }));
+  wait_until([] { return false; }, 1s);  // the item asks the watcher for a host
+
+  EXPECT_EQ(testing::close_windows(pid), 1);
+  EXPECT_TRUE(wait_until([&] { return descendants(pid) == 0; })) << "the web processes end";
+  EXPECT_TRUE(running(pid));
+
+  // A new web engine for the window the menu opens.
+  const auto items = menu_items(item_name(pid), "/MenuBar");
+  ASSERT_EQ(items.size(), 2u);
+  choose(item_name(pid), "/MenuBar", items[0].second);
+  EXPECT_TRUE(wait_until([&] { return testing::viewable_windows(pid) == 1; }));
+  EXPECT_TRUE(wait_until([&] { return descendants(pid) > 0; }));
 }
 
 TEST_F(TrayPeer, WithoutASessionBusThereIsNoTrayAndClosingTheWindowEndsTheProcess) {
