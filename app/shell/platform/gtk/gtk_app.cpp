@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gtk/access.hpp"
 
 namespace salvek::platform::gtk {
 namespace {
