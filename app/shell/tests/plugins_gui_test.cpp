@@ -85,10 +85,6 @@ class Plugins : public testing::Gui {
 TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
   auto app = two_windows();
   ASSERT_TRUE(app);
-  const auto https = [](std::string_view name) {
-    return refused(std::string(name) +
-                   " is not available in this build: it needs the HTTPS client");
-  };
   const auto unsupported = [](std::string_view name) {
     return refused(std::string(name) + " is not supported by this shell");
   };
@@ -146,8 +142,12 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
       {"tray", "window.set_position", "{}", not_allowed("window.set_position", "tray")},
       {"tray", "window.close", "{}", not_allowed("window.close", "tray")},
 
-      {"main", "http.fetch", "{}", https("http.fetch")},
-      {"tray", "http.fetch_cancel", "{}", https("http.fetch_cancel")},
+      // Out of the web site's origin: refused before anything is sent.
+      {"main", "http.fetch", "{url: 'https://example.org/'}",
+       refused("the address https://example.org/ may not be fetched")},
+      {"tray", "http.fetch", "{method: 'POST'}",
+       refused("command http.fetch missing required key url")},
+      {"tray", "http.fetch_cancel", "{}", unsupported("http.fetch_cancel")},
       {"main", "http.download", "{}", not_allowed("http.download", "main")},
       {"tray", "http.download", "{}", not_allowed("http.download", "tray")},
 
@@ -173,7 +173,7 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
       {"main", "process.exit", "{}", not_allowed("process.exit", "main")},
       {"tray", "process.restart", "{}", not_allowed("process.restart", "tray")},
 
-      {"main", "updater.check", "{}", https("updater.check")},
+      {"main", "updater.download", "{}", unsupported("updater.download")},
       {"main", "updater.rollback", "{}", not_allowed("updater.rollback", "main")},
       {"tray", "updater.check", "{}", not_allowed("updater.check", "tray")},
 

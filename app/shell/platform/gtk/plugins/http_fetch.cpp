@@ -1,5 +1,6 @@
 // The HTTP fetch plug-in's page side: "http.fetch" to addresses of the
-// access row's scope, sent from a runtime worker and answered from there.
+// access row's scope (checked, with every redirect, before anything is
+// sent), run on a runtime worker and answered from there.
 // "fetch_read_body" and "fetch_cancel" are not offered: the answer carries
 // the whole body.
 #include <memory>
@@ -16,9 +17,6 @@ bool http_operation(OperationCall& call) {
   if (call.operation != "fetch") return false;
   auto request = plugins::read_fetch_request(call.name, call.args);
   if (!request) return call.responder.reject(request.error()), true;
-  if (!url_in_scope(call.rule.scope, request->url)) {
-    return call.responder.reject(call.name + " may not reach the address " + request->url), true;
-  }
   auto http = try_state<Http>(call.app);
   if (!http) return call.responder.reject("no HTTPS client"), true;
   auto responder = std::make_shared<Responder>(std::move(call.responder));
