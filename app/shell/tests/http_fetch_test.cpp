@@ -53,6 +53,12 @@ TEST_F(HttpFetch, PostsJsonAndReadsJsonWithTheHeadersBothWays) {
   EXPECT_TRUE(answer->ends_with(
       R"("body":"{\"echo\":\"POST application/json 00ab {\"text\":\"سلام\"}\"}"})"))
       << *answer;
+
+  // Only the headers the page gave: no form type of the client's own.
+  const auto untyped =
+      page_fetch(R"({"method":"POST","url":")" + server_.origin() + R"(/feedback","body":"x"})");
+  ASSERT_TRUE(untyped) << untyped.error();
+  EXPECT_TRUE(untyped->ends_with(R"("body":"{\"echo\":\"POST   x\"}"})")) << *untyped;
 }
 
 TEST_F(HttpFetch, AnErrorStatusIsAnAnswerAndARedirectInsideTheOriginIsFollowed) {

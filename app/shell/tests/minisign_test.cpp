@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "minisign_tool.hpp"
+#include "src/config.hpp"
 
 namespace salvek {
 namespace {
@@ -64,6 +65,10 @@ TEST(Minisign, RefusesAnotherKeyAndTextsThatAreNotSignatures) {
   for (const char* bad : {"", "dW50cnVzdGVk", "!!!!"}) {
     EXPECT_FALSE(parse_minisign_key_file_base64(bad)) << bad;
   }
+}
+
+TEST(Minisign, TheBuiltInUpdateKeyIsAMinisignPublicKey) {
+  EXPECT_TRUE(parse_minisign_key_file_base64(kUpdatePublicKey));
 }
 
 }  // namespace

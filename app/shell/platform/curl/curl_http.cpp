@@ -198,12 +198,18 @@ class CurlClient final : public HttpClient {
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
       if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
-    // The caller's headers, and no "Expect: 100-continue" round trip.
+    // The caller's headers only: no "Expect: 100-continue" round trip and no
+    // form type the caller did not give.
     HeaderList headers;
+    bool typed = false;
     for (const auto& header : request.headers) {
       append(headers, header.name + ": " + header.value);
+      typed = typed || equals_ignoring_case(header.name, "content-type");
     }
-    if (method != "GET" && method != "HEAD") append(headers, "Expect:");
+    if (method != "GET" && method != "HEAD") {
+      append(headers, "Expect:");
+      if (!typed) append(headers, "Content-Type:");
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

@@ -83,7 +83,8 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
     return std::unexpected(std::string("not a minisign signature"));
   }
   const bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
-  if (!prehashed && !((*sig)[0] == 'E' && (*sig)[1] == 'd')) {
+  const bool legacy = (*sig)[0] == 'E' && (*sig)[1] == 'd';
+  if (!prehashed && !legacy) {
     return std::unexpected(std::string("unknown signature algorithm"));
   }
   if (!std::equal(key.id.begin(), key.id.end(), sig->begin() + 2)) {
