@@ -1,6 +1,7 @@
 // The page side of the plug-ins through the real bridge: the access tables
 // for every group from "main" and "tray", the URL opener's scope with a real
-// default handler, the launch-at-login entry, the save dialog and printing.
+// default handler, the launch-at-login entry, the update operations, the save
+// dialog and printing.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -192,6 +193,23 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
   EXPECT_FALSE(restart_requested(*app));
   EXPECT_EQ(call(*app, "main", "process.restart"), ok("null"));
   EXPECT_TRUE(restart_requested(*app));
+}
+
+TEST_F(Plugins, UpdateOperationsRunOffTheMainThreadAndAnswerWhatStoppedThem) {
+  // An update address where nothing listens: both operations end at the
+  // manifest, before anything is downloaded or replaced.
+  auto plugins = program_plugins();
+  const std::string address = "https://127.0.0.1:1/desktop/latest.json";
+  std::get<platform::UpdaterPlugin>(plugins.back()).endpoints = {address};
+  auto app = build(fixture_context(), nullptr, {}, std::move(plugins));
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  const std::string failed = "[false,\"the update manifest could not be read: " + address + ": ";
+  for (const char* operation : {"updater.check", "updater.download_and_install"}) {
+    EXPECT_TRUE(call(*app, "main", operation).starts_with(failed))
+        << operation << ": " << call(*app, "main", operation);
+  }
+  EXPECT_FALSE(restart_requested(*app));
 }
 
 TEST_F(Plugins, WindowQueriesDescribeTheCallersOwnWindowInPhysicalPixels) {
