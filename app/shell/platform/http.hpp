@@ -15,14 +15,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace salvek::platform {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
 
 // The head of the response that answers the request (after redirects).
 struct HttpHead {
   std::uint16_t status = 0;
   // The body's exact length when the response declares it.
   std::optional<std::uint64_t> content_length;
+  // Every header line, in arrival order, names as sent.
+  std::vector<HttpHeader> headers;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string address;
+  std::vector<HttpHeader> headers;
+  std::string body;  // sent with any method but GET and HEAD
+  // Asked with each redirect's target before it is followed; false refuses
+  // the redirect. Unset follows every HTTPS one.
+  std::function<bool(std::string_view)> may_follow;
 };
 
 // A receiver's answer: go on reading, or end the request now.
@@ -50,10 +68,17 @@ struct HttpFailure {
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // A GET of `address`. Blocks until the body is read, the receiver stops or
-  // the time-out passes.
-  virtual std::expected<void, HttpFailure> get(std::string_view address,
-                                               const HttpReceiver& receiver) = 0;
+  // Blocks until the body is read, the receiver stops or the time-out
+  // passes. A 303 (and a 301 or 302 of a POST) is followed with a GET
+  // without the body, as browsers do; 307 and 308 repeat the request.
+  virtual std::expected<void, HttpFailure> send(const HttpRequest& request,
+                                                const HttpReceiver& receiver) = 0;
+  // A GET of `address`.
+  std::expected<void, HttpFailure> get(std::string_view address, const HttpReceiver& receiver) {
+    HttpRequest request;
+    request.address = address;
+    return send(request, receiver);
+  }
 };
 
 class Http {

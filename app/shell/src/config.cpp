@@ -8,8 +8,8 @@
 namespace salvek {
 
 const std::string_view kUpdatePublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM0Y0OTM4RDdDQjcwMDdGOApSV1Q0QjNETDF6aEpQMl"
-    "V1TnpPcWZEeC9YVzFLbHBKSzc2aXNPbHJWNGdsZjltbGRMVW8xSUxvZQo=";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEM4QUM5M0ZFREQxMTA4MApSV1NBRU5IdFA4bUtqQlJI"
+    "NnE0Yk95V1VpRkFueDkrMFdTQW1relJvS3pOYmFBR0dPMCs5RWtzYwo=";
 
 namespace {
 

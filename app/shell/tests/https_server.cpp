@@ -81,7 +81,7 @@ HttpsServer::HttpsServer(const TestAuthority& authority) {
   server_ = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
   check(server_->is_valid(), "server context");
   server_->set_keep_alive_timeout(1);
-  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+  const auto route = [this](const httplib::Request& request, httplib::Response& response) {
     Handler handler;
     {
       std::lock_guard lock(mutex_);
@@ -94,7 +94,9 @@ HttpsServer::HttpsServer(const TestAuthority& authority) {
     } else {
       response.status = 404;
     }
-  });
+  };
+  server_->Get(".*", route);
+  server_->Post(".*", route);
   port_ = server_->bind_to_any_port("127.0.0.1");
   check(port_ > 0, "bind");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -56,7 +56,8 @@ class HttpsServer {
   std::string origin() const;
   int port() const { return port_; }
 
-  // Answers GET requests of `path` (exactly) from now on; other paths 404.
+  // Answers GET and POST requests of `path` (exactly) from now on; other
+  // paths 404.
   void on(const std::string& path, Handler handler);
   // 200 with the bytes and their Content-Length.
   void serve(const std::string& path, std::string bytes);

@@ -1,6 +1,7 @@
 // The page side of the plug-ins through the real bridge: the access tables
 // for every group from "main" and "tray", the URL opener's scope with a real
-// default handler, the launch-at-login entry, the save dialog and printing.
+// default handler, the launch-at-login entry, the update operations, the save
+// dialog and printing.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -85,10 +86,6 @@ class Plugins : public testing::Gui {
 TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
   auto app = two_windows();
   ASSERT_TRUE(app);
-  const auto https = [](std::string_view name) {
-    return refused(std::string(name) +
-                   " is not available in this build: it needs the HTTPS client");
-  };
   const auto unsupported = [](std::string_view name) {
     return refused(std::string(name) + " is not supported by this shell");
   };
@@ -146,8 +143,12 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
       {"tray", "window.set_position", "{}", not_allowed("window.set_position", "tray")},
       {"tray", "window.close", "{}", not_allowed("window.close", "tray")},
 
-      {"main", "http.fetch", "{}", https("http.fetch")},
-      {"tray", "http.fetch_cancel", "{}", https("http.fetch_cancel")},
+      // Out of the web site's origin: refused before anything is sent.
+      {"main", "http.fetch", "{url: 'https://example.org/'}",
+       refused("the address https://example.org/ may not be fetched")},
+      {"tray", "http.fetch", "{method: 'POST'}",
+       refused("command http.fetch missing required key url")},
+      {"tray", "http.fetch_cancel", "{}", unsupported("http.fetch_cancel")},
       {"main", "http.download", "{}", not_allowed("http.download", "main")},
       {"tray", "http.download", "{}", not_allowed("http.download", "tray")},
 
@@ -173,7 +174,7 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
       {"main", "process.exit", "{}", not_allowed("process.exit", "main")},
       {"tray", "process.restart", "{}", not_allowed("process.restart", "tray")},
 
-      {"main", "updater.check", "{}", https("updater.check")},
+      {"main", "updater.download", "{}", unsupported("updater.download")},
       {"main", "updater.rollback", "{}", not_allowed("updater.rollback", "main")},
       {"tray", "updater.check", "{}", not_allowed("updater.check", "tray")},
 
@@ -192,6 +193,23 @@ TEST_F(Plugins, EveryGroupAllowsItsRowsAndRefusesTheRestInMainAndTray) {
   EXPECT_FALSE(restart_requested(*app));
   EXPECT_EQ(call(*app, "main", "process.restart"), ok("null"));
   EXPECT_TRUE(restart_requested(*app));
+}
+
+TEST_F(Plugins, UpdateOperationsRunOffTheMainThreadAndAnswerWhatStoppedThem) {
+  // An update address where nothing listens: both operations end at the
+  // manifest, before anything is downloaded or replaced.
+  auto plugins = program_plugins();
+  const std::string address = "https://127.0.0.1:1/desktop/latest.json";
+  std::get<platform::UpdaterPlugin>(plugins.back()).endpoints = {address};
+  auto app = build(fixture_context(), nullptr, {}, std::move(plugins));
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  const std::string failed = "[false,\"the update manifest could not be read: " + address + ": ";
+  for (const char* operation : {"updater.check", "updater.download_and_install"}) {
+    EXPECT_TRUE(call(*app, "main", operation).starts_with(failed))
+        << operation << ": " << call(*app, "main", operation);
+  }
+  EXPECT_FALSE(restart_requested(*app));
 }
 
 TEST_F(Plugins, WindowQueriesDescribeTheCallersOwnWindowInPhysicalPixels) {

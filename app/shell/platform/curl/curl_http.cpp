@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace salvek::platform::curl {
@@ -15,6 +16,11 @@ struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 bool is_redirect(std::uint16_t status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -43,6 +49,7 @@ struct Exchange {
   const HttpReceiver* receiver;
   std::uint16_t status = 0;
   std::optional<std::uint64_t> content_length;
+  std::vector<HttpHeader> headers;
   bool chunked = false;
   bool has_location = false;
   bool redirect = false;  // a redirect's head: its body is dropped
@@ -63,6 +70,7 @@ struct Exchange {
     if (colon == std::string_view::npos) return;
     const std::string_view name = trimmed(line.substr(0, colon));
     const std::string_view value = trimmed(line.substr(colon + 1));
+    headers.push_back({std::string(name), std::string(value)});
     if (equals_ignoring_case(name, "content-length")) {
       std::uint64_t length = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
@@ -82,7 +90,7 @@ struct Exchange {
       return true;
     }
     answered = true;
-    const HttpHead head{status, chunked ? std::nullopt : content_length};
+    const HttpHead head{status, chunked ? std::nullopt : content_length, std::move(headers)};
     return proceed([&] { return receiver->head(head); });
   }
 
@@ -131,16 +139,17 @@ class CurlClient final : public HttpClient {
              std::chrono::milliseconds timeout)
       : handle_(std::move(handle)), roots_(std::move(roots)), timeout_(timeout) {}
 
-  std::expected<void, HttpFailure> get(std::string_view address,
-                                       const HttpReceiver& receiver) override {
+  std::expected<void, HttpFailure> send(const HttpRequest& request,
+                                        const HttpReceiver& receiver) override {
     const auto deadline = Clock::now() + timeout_;
-    std::string url(address);
+    std::string url = request.address;
+    std::string method = request.method;
     for (int redirects = 0;; ++redirects) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return failed(HttpFailure::Kind::no_response, "timed out");
       Exchange exchange(receiver);
-      const CURLcode code = perform(url, left, exchange);
+      const CURLcode code = perform(url, method, request, left, exchange);
       if (!exchange.failure.empty()) return failed(HttpFailure::Kind::body, exchange.failure);
       if (exchange.stopped) return failed(HttpFailure::Kind::stopped, "stopped by the receiver");
       if (code != CURLE_OK) {
@@ -159,18 +168,49 @@ class CurlClient final : public HttpClient {
           !equals_ignoring_case(std::string_view(next).substr(0, 8), "https://")) {
         return failed(HttpFailure::Kind::no_response, "redirect to a non-HTTPS address refused");
       }
+      if (request.may_follow && !request.may_follow(next)) {
+        return failed(HttpFailure::Kind::no_response,
+                      "redirect to " + std::string(next) + " refused");
+      }
       url = next;
+      if (exchange.status == 303 ||
+          ((exchange.status == 301 || exchange.status == 302) && method == "POST")) {
+        method = "GET";
+      }
     }
   }
 
  private:
-  CURLcode perform(const std::string& url, std::chrono::milliseconds left, Exchange& exchange) {
+  CURLcode perform(const std::string& url, const std::string& method, const HttpRequest& request,
+                   std::chrono::milliseconds left, Exchange& exchange) {
     CURL* h = handle_.get();
     curl_easy_reset(h);  // keeps the connection for the next request
     error_[0] = '\0';
     curl_blob roots{const_cast<char*>(roots_->data()), roots_->size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (method == "GET") {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+      if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    // The caller's headers only: no "Expect: 100-continue" round trip and no
+    // form type the caller did not give.
+    HeaderList headers;
+    bool typed = false;
+    for (const auto& header : request.headers) {
+      append(headers, header.name + ": " + header.value);
+      typed = typed || equals_ignoring_case(header.name, "content-type");
+    }
+    if (method != "GET" && method != "HEAD") {
+      append(headers, "Expect:");
+      if (!typed) append(headers, "Content-Type:");
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -189,6 +229,13 @@ class CurlClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
     return curl_easy_perform(h);
+  }
+
+  static void append(HeaderList& list, const std::string& line) {
+    // The list's head stays the same once there is one.
+    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    if (head == nullptr) throw std::bad_alloc();
+    if (!list) list.reset(head);
   }
 
   std::string error_text(CURLcode code) const {

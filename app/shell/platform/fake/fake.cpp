@@ -256,7 +256,7 @@ namespace {
 // The fake shell has no network: every request finds no server.
 class OfflineHttp final : public Http {
   class Client final : public HttpClient {
-    std::expected<void, HttpFailure> get(std::string_view, const HttpReceiver&) override {
+    std::expected<void, HttpFailure> send(const HttpRequest&, const HttpReceiver&) override {
       return std::unexpected(HttpFailure{HttpFailure::Kind::no_response, "no network"});
     }
   };

@@ -86,8 +86,8 @@ constexpr Group kGroups[] = {
     {"opener", opener_operation, plugin_index<OpenerPlugin>()},
     {"process", process_operation, plugin_index<ProcessPlugin>()},
     {"autostart", autostart_operation, plugin_index<AutostartPlugin>()},
-    {"http", needs_https_client, plugin_index<HttpPlugin>()},
-    {"updater", needs_https_client, plugin_index<UpdaterPlugin>()},
+    {"http", http_operation, plugin_index<HttpPlugin>()},
+    {"updater", updater_operation, plugin_index<UpdaterPlugin>()},
 };
 
 bool registered(const GtkApp& app, std::size_t plugin) {
@@ -104,12 +104,6 @@ void run_shell_operation(OperationCall& call) {
     return;
   }
   call.responder.reject(call.name + " is not supported by this shell");
-}
-
-bool needs_https_client(OperationCall& call) {
-  // TODO(https-client): run the HTTP fetch and self-update operations over the HTTPS client.
-  call.responder.reject(call.name + " is not available in this build: it needs the HTTPS client");
-  return true;
 }
 
 }  // namespace salvek::platform::gtk

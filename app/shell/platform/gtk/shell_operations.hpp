@@ -36,7 +36,7 @@ bool notification_operation(OperationCall& call);
 bool opener_operation(OperationCall& call);
 bool process_operation(OperationCall& call);
 bool autostart_operation(OperationCall& call);
-// The HTTP fetch and self-update operations, until the HTTPS client arrives.
-bool needs_https_client(OperationCall& call);
+bool http_operation(OperationCall& call);
+bool updater_operation(OperationCall& call);
 
 }  // namespace salvek::platform::gtk

@@ -1,0 +1,217 @@
+#include "platform/plugins/updater.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "kelm/json_record.hpp"
+#include "kelm/json_writer.hpp"
+#include "kelm/package.hpp"
+#include "platform/plugins/minisign.hpp"
+
+namespace salvek::platform::plugins {
+namespace {
+
+using kelm::json::field;
+using kelm::json::required;
+
+// clang-format off
+constexpr auto kManifest =
+    kelm::json::record<UpdateManifest>("update manifest",
+                                       field<&UpdateManifest::version>("version", required),
+                                       field<&UpdateManifest::url>("url", required),
+                                       field<&UpdateManifest::signature>("signature", required),
+                                       field<&UpdateManifest::notes>("notes"));
+// clang-format on
+
+std::string os_error(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
+std::expected<std::string, std::string> fetch_capped(Http& http, const std::string& address,
+                                                     std::uint64_t cap,
+                                                     std::chrono::milliseconds timeout) {
+  auto client = http.client(timeout);
+  if (!client) return std::unexpected(client.error());
+  std::string body;
+  std::optional<std::string> refused;
+  const auto too_large = [&] {
+    refused = address + ": larger than " + std::to_string(cap) + " bytes";
+    return HttpFlow::stop;
+  };
+  const HttpReceiver receiver{[&](const HttpHead& head) {
+                                if (head.status < 200 || head.status > 299) {
+                                  refused = address + ": status " + std::to_string(head.status);
+                                  return HttpFlow::stop;
+                                }
+                                if (head.content_length && *head.content_length > cap) {
+                                  return too_large();
+                                }
+                                return HttpFlow::proceed;
+                              },
+                              [&](std::string_view chunk) {
+                                if (body.size() + chunk.size() > cap) return too_large();
+                                body += chunk;
+                                return HttpFlow::proceed;
+                              }};
+  const auto got = (*client)->get(address, receiver);
+  if (refused) return std::unexpected(*refused);
+  if (!got) return std::unexpected(address + ": " + got.error().text);
+  return body;
+}
+
+bool in_group(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return count > 0 &&
+         std::ranges::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
+bool writable_by_user(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) != 0;
+  if (in_group(st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+// A file descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_view text) {
+  auto manifest = kelm::json::read_document_text<UpdateManifest>(
+      text,
+      [](kelm::json::Value& value, UpdateManifest& out) { return kManifest.read(value, out); });
+  if (!manifest) return std::unexpected("the update manifest is not valid: " + manifest.error());
+  if (manifest->version.empty() || kelm::parse_version(manifest->version).empty()) {
+    return std::unexpected("the update manifest names no version");
+  }
+  return manifest;
+}
+
+bool is_newer_version(std::string_view candidate, std::string_view current) {
+  const auto a = kelm::parse_version(candidate);
+  const auto b = kelm::parse_version(current);
+  return !kelm::version_at_least(b, a);
+}
+
+std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSettings& settings) {
+  std::string failures;
+  for (const auto& address : settings.manifest_addresses) {
+    const auto text = fetch_capped(http, address, kUpdateManifestCap, settings.manifest_timeout);
+    if (!text) {
+      failures += (failures.empty() ? "" : "; ") + text.error();
+      continue;
+    }
+    auto manifest = parse_update_manifest(*text);
+    if (!manifest) return std::unexpected(address + ": " + manifest.error());
+    UpdateCheck check{settings.current_version, std::nullopt};
+    if (is_newer_version(manifest->version, settings.current_version)) {
+      check.update = std::move(*manifest);
+    }
+    return check;
+  }
+  if (failures.empty()) return std::unexpected(std::string("no update address is configured"));
+  return std::unexpected("the update manifest could not be read: " + failures);
+}
+
+std::string write_update_check(const UpdateCheck& check) {
+  kelm::json::Writer w;
+  w.begin_object();
+  w.key("available").boolean(check.update.has_value());
+  w.key("current").string(check.current);
+  w.key("version");
+  check.update ? (void)w.string(check.update->version) : (void)w.null();
+  w.key("notes");
+  check.update&& check.update->notes ? (void)w.string(*check.update->notes) : (void)w.null();
+  w.end_object();
+  return std::move(w).str();
+}
+
+std::optional<std::string> install_refusal(const std::filesystem::path& program) {
+  if (writable_by_user(program) && writable_by_user(program.parent_path())) return std::nullopt;
+  return "the program file " + program.string() +
+         " (or its folder) cannot be changed by this user: a copy installed for all users is "
+         "updated by the system's package manager";
+}
+
+std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
+                                                         std::string_view bytes) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return std::unexpected(os_error(errno));
+  const std::filesystem::path folder = target.parent_path();
+  std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  Fd file{::mkstemp(temporary.data())};
+  if (file.fd < 0) return std::unexpected(os_error(errno));
+  const auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error(error));
+  };
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const ssize_t written = ::write(file.fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return fail(written < 0 ? errno : EIO);
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::fchmod(file.fd, st.st_mode & 0777) != 0 || ::fsync(file.fd) != 0) return fail(errno);
+  const int closed = ::close(std::exchange(file.fd, -1));
+  if (closed != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename itself lasts once the folder is flushed.
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);
+  return {};
+}
+
+std::expected<std::optional<std::string>, std::string> install_update(
+    Http& http, const UpdateSettings& settings, const std::filesystem::path& program,
+    const std::function<Status()>& relaunch) {
+  if (auto refused = install_refusal(program)) return std::unexpected(*refused);
+  static std::mutex installing;
+  std::unique_lock lock(installing, std::try_to_lock);
+  if (!lock) return std::unexpected(std::string("an update is already being installed"));
+
+  const auto key = parse_minisign_key_file_base64(settings.public_key);
+  if (!key) return std::unexpected("the built-in update key is not valid: " + key.error());
+  auto check = check_update(http, settings);
+  if (!check) return std::unexpected(check.error());
+  if (!check->update) return std::optional<std::string>();
+  const UpdateManifest& update = *check->update;
+
+  const auto bytes = fetch_capped(http, update.url, settings.size_cap, settings.download_timeout);
+  if (!bytes)
+    return std::unexpected("the update " + update.version +
+                           " was not downloaded: " + bytes.error());
+  // Nothing is touched before the download proves to be ours.
+  if (auto verified = verify_minisign(*key, update.signature, *bytes); !verified) {
+    return std::unexpected("the update " + update.version +
+                           " was not installed: " + verified.error());
+  }
+  if (auto replaced = replace_file_atomically(program, *bytes); !replaced) {
+    return std::unexpected("the update " + update.version +
+                           " was not installed: " + replaced.error());
+  }
+  if (auto relaunched = relaunch(); !relaunched) {
+    return std::unexpected(
+        "the update " + update.version +
+        " is installed, but the program could not start again: " + relaunched.error());
+  }
+  return std::optional<std::string>(update.version);
+}
+
+}  // namespace salvek::platform::plugins
