@@ -7,32 +7,14 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <span>
 
+#include "kelm/embedded_file.hpp"
 #include "platform/gtk/web_engine.hpp"
 
-extern "C" {
-[[gnu::visibility("hidden")]] extern const std::uint64_t salvek_web_module_size;
-[[gnu::visibility("hidden")]] extern const char salvek_web_module_bytes[];
-}
-
 // Page-aligned, so that the copy's pages can be given back after loading.
-asm(".pushsection .rodata.salvek_web_module, \"a\"\n"
-    ".balign 8\n"
-    ".globl salvek_web_module_size\n"
-    ".hidden salvek_web_module_size\n"
-    "salvek_web_module_size:\n"
-    ".quad salvek_web_module_end - salvek_web_module_bytes\n"
-    ".balign 4096\n"
-    ".globl salvek_web_module_bytes\n"
-    ".hidden salvek_web_module_bytes\n"
-    "salvek_web_module_bytes:\n"
-    ".incbin \"" SALVEK_WEB_MODULE_PATH
-    "\"\n"
-    "salvek_web_module_end:\n"
-    ".popsection\n");
+KELM_EMBEDDED_FILE(salvek_web_module, SALVEK_WEB_MODULE_PATH, 4096);
 
 namespace salvek::platform::gtk {
 namespace {
