@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace salvek::platform {
@@ -80,6 +81,52 @@ class HttpClient {
     return send(request, receiver);
   }
 };
+
+// Why `get_capped` gave no body.
+struct CappedGetFailure {
+  enum class Kind : std::uint8_t { status, too_large, request };
+  Kind kind = Kind::request;
+  std::uint16_t status = 0;  // with `status`: the code that was not 2xx
+  HttpFailure failure;       // with `request`: the client's failure
+};
+
+// The whole body of a GET of `address`, refused when the status is not 2xx,
+// when the response declares more than `cap` bytes (before the body is
+// read), or as soon as the body passes `cap`.
+inline std::expected<std::string, CappedGetFailure> get_capped(HttpClient& client,
+                                                               std::string_view address,
+                                                               std::uint64_t cap) {
+  std::string body;
+  std::optional<CappedGetFailure> refused;
+  const auto refuse = [&](CappedGetFailure::Kind kind, std::uint16_t status = 0) {
+    refused = CappedGetFailure{kind, status, {}};
+    return HttpFlow::stop;
+  };
+  const HttpReceiver receiver{[&](const HttpHead& head) {
+                                if (head.status < 200 || head.status > 299) {
+                                  return refuse(CappedGetFailure::Kind::status, head.status);
+                                }
+                                if (head.content_length) {
+                                  if (*head.content_length > cap)
+                                    return refuse(CappedGetFailure::Kind::too_large);
+                                  body.reserve(static_cast<std::size_t>(*head.content_length));
+                                }
+                                return HttpFlow::proceed;
+                              },
+                              [&](std::string_view chunk) {
+                                if (body.size() + chunk.size() > cap)
+                                  return refuse(CappedGetFailure::Kind::too_large);
+                                body += chunk;
+                                return HttpFlow::proceed;
+                              }};
+  auto result = client.get(address, receiver);
+  if (refused) return std::unexpected(std::move(*refused));
+  if (!result) {
+    return std::unexpected(
+        CappedGetFailure{CappedGetFailure::Kind::request, 0, std::move(result.error())});
+  }
+  return body;
+}
 
 class Http {
  public:

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
+#include "platform/status.hpp"
 #include "src/notifier.hpp"
 #include "src/package_files.hpp"
 #include "src/write_atomic.hpp"
@@ -24,7 +24,6 @@ namespace salvek {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::HttpFlow;
 
 struct Reason {
   std::uint16_t status;
@@ -88,8 +87,7 @@ constexpr Reason kReasons[] = {
 };
 
 std::unexpected<std::string> os_error(int code) {
-  return std::unexpected(std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
-                         ")");
+  return std::unexpected(platform::os_error_text(code));
 }
 
 void sync_folder(const fs::path& folder) {
@@ -201,38 +199,21 @@ std::string status_text(std::uint16_t status) {
 
 std::expected<std::string, std::string> fetch_capped(platform::HttpClient& client,
                                                      std::string_view address, std::uint64_t cap) {
-  std::string body;
-  std::optional<std::string> refused;
-  const auto too_large = [&] {
-    refused = std::string(address) + ": too large";
-    return HttpFlow::stop;
-  };
-  const platform::HttpReceiver receiver{
-      [&](const platform::HttpHead& head) {
-        if (head.status < 200 || head.status > 299) {
-          refused = std::string(address) + ": " + status_text(head.status);
-          return HttpFlow::stop;
-        }
-        if (head.content_length) {
-          if (*head.content_length > cap) return too_large();
-          body.reserve(static_cast<std::size_t>(*head.content_length));
-        }
-        return HttpFlow::proceed;
-      },
-      [&](std::string_view chunk) {
-        if (body.size() + chunk.size() > cap) return too_large();
-        body += chunk;
-        return HttpFlow::proceed;
-      }};
-  const auto result = client.get(address, receiver);
-  if (refused) return std::unexpected(*refused);
-  if (!result) {
-    if (result.error().kind == platform::HttpFailure::Kind::no_response) {
-      return std::unexpected(std::string("offline or unreachable"));
-    }
-    return std::unexpected(result.error().text);
+  auto body = platform::get_capped(client, address, cap);
+  if (body) return std::move(*body);
+  using Kind = platform::CappedGetFailure::Kind;
+  switch (body.error().kind) {
+    case Kind::status:
+      return std::unexpected(std::string(address) + ": " + status_text(body.error().status));
+    case Kind::too_large:
+      return std::unexpected(std::string(address) + ": too large");
+    case Kind::request:
+      break;
   }
-  return body;
+  if (body.error().failure.kind == platform::HttpFailure::Kind::no_response) {
+    return std::unexpected(std::string("offline or unreachable"));
+  }
+  return std::unexpected(std::move(body.error().failure.text));
 }
 
 std::expected<PackageCheckResult, std::string> check_package(const platform::AppHandle& app,

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include "platform/status.hpp"
 
 namespace salvek {
 namespace {
@@ -22,24 +22,20 @@ void* thread_main(void* data) {
   return nullptr;
 }
 
-std::string os_error(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
 }  // namespace
 
 std::expected<void, ThreadFailure> run_with_stack(std::size_t stack_size,
                                                   const std::function<void()>& work) {
   pthread_attr_t attr;
   if (const int rc = pthread_attr_init(&attr); rc != 0) {
-    return std::unexpected(ThreadFailure{false, os_error(rc)});
+    return std::unexpected(ThreadFailure{false, platform::os_error_text(rc)});
   }
   Job job{&work};
   pthread_t thread;
   int rc = pthread_attr_setstacksize(&attr, stack_size);
   if (rc == 0) rc = pthread_create(&thread, &attr, thread_main, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return std::unexpected(ThreadFailure{false, os_error(rc)});
+  if (rc != 0) return std::unexpected(ThreadFailure{false, platform::os_error_text(rc)});
   pthread_join(thread, nullptr);
   if (job.failed) return std::unexpected(ThreadFailure{true, {}});
   return {};

@@ -5,15 +5,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "platform/status.hpp"
 
 namespace salvek {
 namespace {
 
 std::unexpected<std::string> os_error(int code) {
-  return std::unexpected(std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
-                         ")");
+  return std::unexpected(platform::os_error_text(code));
 }
 
 // Creates or truncates `path` and writes all of `bytes`, flushed to the disk

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "kelm/json_writer.hpp"
 #include "kelm/package.hpp"
 #include "platform/plugins/minisign.hpp"
+#include "platform/status.hpp"
 
 namespace salvek::platform::plugins {
 namespace {
@@ -30,40 +30,22 @@ constexpr auto kManifest =
                                        field<&UpdateManifest::notes>("notes"));
 // clang-format on
 
-std::string os_error(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
-
 std::expected<std::string, std::string> fetch_capped(Http& http, const std::string& address,
                                                      std::uint64_t cap,
                                                      std::chrono::milliseconds timeout) {
   auto client = http.client(timeout);
   if (!client) return std::unexpected(client.error());
-  std::string body;
-  std::optional<std::string> refused;
-  const auto too_large = [&] {
-    refused = address + ": larger than " + std::to_string(cap) + " bytes";
-    return HttpFlow::stop;
-  };
-  const HttpReceiver receiver{[&](const HttpHead& head) {
-                                if (head.status < 200 || head.status > 299) {
-                                  refused = address + ": status " + std::to_string(head.status);
-                                  return HttpFlow::stop;
-                                }
-                                if (head.content_length && *head.content_length > cap) {
-                                  return too_large();
-                                }
-                                return HttpFlow::proceed;
-                              },
-                              [&](std::string_view chunk) {
-                                if (body.size() + chunk.size() > cap) return too_large();
-                                body += chunk;
-                                return HttpFlow::proceed;
-                              }};
-  const auto got = (*client)->get(address, receiver);
-  if (refused) return std::unexpected(*refused);
-  if (!got) return std::unexpected(address + ": " + got.error().text);
-  return body;
+  auto body = get_capped(**client, address, cap);
+  if (body) return std::move(*body);
+  switch (body.error().kind) {
+    case CappedGetFailure::Kind::status:
+      return std::unexpected(address + ": status " + std::to_string(body.error().status));
+    case CappedGetFailure::Kind::too_large:
+      return std::unexpected(address + ": larger than " + std::to_string(cap) + " bytes");
+    case CappedGetFailure::Kind::request:
+      break;
+  }
+  return std::unexpected(address + ": " + body.error().failure.text);
 }
 
 bool in_group(gid_t gid) {
@@ -153,14 +135,14 @@ std::optional<std::string> install_refusal(const std::filesystem::path& program)
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return std::unexpected(os_error(errno));
+  if (::stat(target.c_str(), &st) != 0) return std::unexpected(os_error_text(errno));
   const std::filesystem::path folder = target.parent_path();
   std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
   Fd file{::mkstemp(temporary.data())};
-  if (file.fd < 0) return std::unexpected(os_error(errno));
+  if (file.fd < 0) return std::unexpected(os_error_text(errno));
   const auto fail = [&](int error) {
     ::unlink(temporary.c_str());
-    return std::unexpected(os_error(error));
+    return std::unexpected(os_error_text(error));
   };
   for (std::string_view rest = bytes; !rest.empty();) {
     const ssize_t written = ::write(file.fd, rest.data(), rest.size());
