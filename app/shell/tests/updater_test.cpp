@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "https_server.hpp"
+#include "kelm/minisign.hpp"
 #include "minisign_tool.hpp"
 #include "platform/curl/curl_http.hpp"
+#include "src/config.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {
@@ -80,7 +82,14 @@ class Updater : public ::testing::Test {
   testing::TestAuthority authority_{"Salvek Test Root"};
   testing::HttpsServer server_{authority_};
   std::shared_ptr<platform::Http> http_ = platform::curl::make_http(authority_.pem());
-  testing::MinisignTool key_;
+  // A program file signed as its publisher signs it: the version in the
+  // trusted comment.
+  std::string sign(const std::string& bytes, const std::string& version = "0.3.19",
+                   bool legacy = false) const {
+    return key_.sign(bytes, legacy, "timestamp:1765670400 file:salvek version:" + version);
+  }
+
+  kelm::testing::MinisignTool key_;
   testing::TempDir folder_;
   fs::path program_ = folder_.path() / "salvek";
   std::string old_bytes_;
@@ -98,7 +107,7 @@ TEST_F(Updater, CheckTellsWhetherTheManifestNamesALaterVersion) {
   };
   for (const auto& c : {Case{"0.3.19", true}, Case{"0.4", true}, Case{"1.0.0-beta", true},
                         Case{"0.3.18", false}, Case{"0.3.9", false}, Case{"0.3.18+1", false}}) {
-    publish(c.version, new_bytes_, key_.sign(new_bytes_));
+    publish(c.version, new_bytes_, sign(new_bytes_, c.version));
     const auto check = check_update(*http_, settings_);
     ASSERT_TRUE(check) << check.error();
     EXPECT_EQ(write_update_check(*check),
@@ -108,7 +117,7 @@ TEST_F(Updater, CheckTellsWhetherTheManifestNamesALaterVersion) {
         << c.version;
   }
 
-  publish("0.3.19", new_bytes_, key_.sign(new_bytes_), R"(,"signature":"again")");
+  publish("0.3.19", new_bytes_, sign(new_bytes_), R"(,"signature":"again")");
   EXPECT_FALSE(check_update(*http_, settings_));
   settings_.manifest_addresses = {server_.origin() + "/desktop/missing.json"};
   EXPECT_EQ(check_update(*http_, settings_),
@@ -119,7 +128,7 @@ TEST_F(Updater, CheckTellsWhetherTheManifestNamesALaterVersion) {
 TEST_F(Updater, AGoodUpdateReplacesTheProgramAndAsksForTheRelaunch) {
   for (const bool legacy : {false, true}) {
     fs::copy_file("/proc/self/exe", program_, fs::copy_options::overwrite_existing);
-    publish("0.3.19", new_bytes_, key_.sign(new_bytes_, legacy));
+    publish("0.3.19", new_bytes_, sign(new_bytes_, "0.3.19", legacy));
     relaunches_ = 0;
     EXPECT_EQ(install(), Installed(std::optional<std::string>("0.3.19"))) << legacy;
     EXPECT_EQ(read_bytes(program_), new_bytes_);
@@ -130,10 +139,10 @@ TEST_F(Updater, AGoodUpdateReplacesTheProgramAndAsksForTheRelaunch) {
 }
 
 TEST_F(Updater, AnUpdateThatDoesNotVerifyIsNeverInstalled) {
-  const testing::MinisignTool other;
-  const std::string good = key_.sign(new_bytes_);
+  const kelm::testing::MinisignTool other;
+  const std::string good = sign(new_bytes_);
   std::string altered_comment = good;
-  altered_comment.replace(altered_comment.find("salvek update"), 6, "signed");
+  altered_comment.replace(altered_comment.find("file:salvek"), 11, "file:other!");
   struct Case {
     const char* name;
     std::string bytes;
@@ -141,11 +150,16 @@ TEST_F(Updater, AnUpdateThatDoesNotVerifyIsNeverInstalled) {
     std::string error;
   };
   const Case cases[] = {
-      {"another file's signature", new_bytes_, key_.sign("something else"),
+      {"another file's signature", new_bytes_, sign("something else"),
        "the signature does not match the file"},
       {"the download changed on the way", new_bytes_ + "rm -rf ~\n", good,
        "the signature does not match the file"},
-      {"another key", new_bytes_, other.sign(new_bytes_), "signed by another key"},
+      {"another key", new_bytes_, other.sign(new_bytes_, false, "version:0.3.19"),
+       "signed by another key"},
+      {"signed without a version", new_bytes_, key_.sign(new_bytes_),
+       "the update's signature names no version"},
+      {"signed for another version", new_bytes_, sign(new_bytes_, "0.3.20"),
+       "the update is signed for version 0.3.20, not 0.3.19"},
       {"the trusted comment changed", new_bytes_, altered_comment,
        "the trusted comment's signature does not match"},
       {"no signature", new_bytes_, "", "not a minisign signature"},
@@ -167,8 +181,24 @@ TEST_F(Updater, AnUpdateThatDoesNotVerifyIsNeverInstalled) {
   EXPECT_EQ(relaunches_, 0);
 }
 
+// An older build, genuinely signed for its own version, offered as a newer
+// one by a manifest that is not signed: refused, nothing written.
+TEST_F(Updater, AnOlderSignedBuildOfferedAsNewerIsRefused) {
+  const std::string old_build = "#!/bin/sh\necho 0.3.10\n";
+  publish("99.0", old_build, sign(old_build, "0.3.10"));
+  EXPECT_EQ(install(), std::unexpected("the update 99.0 was not installed: the update is signed "
+                                       "for version 0.3.10, not 99.0"));
+  EXPECT_TRUE(read_bytes(program_) == old_bytes_);
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{"salvek"});
+  EXPECT_EQ(relaunches_, 0);
+}
+
+TEST(UpdateKey, TheBuiltInUpdateKeyIsAMinisignPublicKey) {
+  EXPECT_TRUE(kelm::parse_minisign_public_key(kUpdatePublicKey));
+}
+
 TEST_F(Updater, NothingNewerInstallsNothing) {
-  publish("0.3.18", new_bytes_, key_.sign(new_bytes_));
+  publish("0.3.18", new_bytes_, sign(new_bytes_, "0.3.18"));
   EXPECT_EQ(install(), Installed(std::nullopt));
   EXPECT_TRUE(read_bytes(program_) == old_bytes_);
   EXPECT_EQ(server_.requests(), std::vector<std::string>{"/desktop/latest.json"});
@@ -178,7 +208,7 @@ TEST_F(Updater, NothingNewerInstallsNothing) {
 // The check reads the mode bits as they apply to the user, so it holds when
 // the tests run as root, whom the permissions themselves do not stop.
 TEST_F(Updater, AProgramThatIsNotTheUsersToChangeIsRefusedBeforeAnythingIsFetched) {
-  publish("0.3.19", new_bytes_, key_.sign(new_bytes_));
+  publish("0.3.19", new_bytes_, sign(new_bytes_));
   const std::string refusal = "the program file " + program_.string() +
                               " (or its folder) cannot be changed by this user: a copy installed "
                               "for all users is updated by the system's package manager";
@@ -194,7 +224,7 @@ TEST_F(Updater, AProgramThatIsNotTheUsersToChangeIsRefusedBeforeAnythingIsFetche
 }
 
 TEST_F(Updater, AFailedRelaunchSaysTheUpdateIsInstalled) {
-  publish("0.3.19", new_bytes_, key_.sign(new_bytes_));
+  publish("0.3.19", new_bytes_, sign(new_bytes_));
   relaunch_ = std::unexpected(std::string("no main loop"));
   EXPECT_EQ(install(), std::unexpected("the update 0.3.19 is installed, but the program could "
                                        "not start again: no main loop"));

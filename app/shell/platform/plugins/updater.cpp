@@ -11,8 +11,9 @@
 
 #include "kelm/json_record.hpp"
 #include "kelm/json_writer.hpp"
+#include "kelm/minisign.hpp"
 #include "kelm/package.hpp"
-#include "platform/plugins/minisign.hpp"
+#include "kelm/update.hpp"
 #include "platform/status.hpp"
 
 namespace salvek::platform::plugins {
@@ -86,12 +87,6 @@ std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_vie
   return manifest;
 }
 
-bool is_newer_version(std::string_view candidate, std::string_view current) {
-  const auto a = kelm::parse_version(candidate);
-  const auto b = kelm::parse_version(current);
-  return !kelm::version_at_least(b, a);
-}
-
 std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSettings& settings) {
   std::string failures;
   for (const auto& address : settings.manifest_addresses) {
@@ -103,7 +98,7 @@ std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSet
     auto manifest = parse_update_manifest(*text);
     if (!manifest) return std::unexpected(address + ": " + manifest.error());
     UpdateCheck check{settings.current_version, std::nullopt};
-    if (is_newer_version(manifest->version, settings.current_version)) {
+    if (kelm::is_newer_version(manifest->version, settings.current_version)) {
       check.update = std::move(*manifest);
     }
     return check;
@@ -168,7 +163,7 @@ std::expected<std::optional<std::string>, std::string> install_update(
   std::unique_lock lock(installing, std::try_to_lock);
   if (!lock) return std::unexpected(std::string("an update is already being installed"));
 
-  const auto key = parse_minisign_key_file_base64(settings.public_key);
+  const auto key = kelm::parse_minisign_public_key(settings.public_key);
   if (!key) return std::unexpected("the built-in update key is not valid: " + key.error());
   auto check = check_update(http, settings);
   if (!check) return std::unexpected(check.error());
@@ -179,8 +174,11 @@ std::expected<std::optional<std::string>, std::string> install_update(
   if (!bytes)
     return std::unexpected("the update " + update.version +
                            " was not downloaded: " + bytes.error());
-  // Nothing is touched before the download proves to be ours.
-  if (auto verified = verify_minisign(*key, update.signature, *bytes); !verified) {
+  // Nothing is touched before the download proves to be ours, and to be the
+  // version offered, which must be newer than this one.
+  if (auto verified = kelm::verify_update(*bytes, update.signature, settings.public_key,
+                                          update.version, settings.current_version);
+      !verified) {
     return std::unexpected("the update " + update.version +
                            " was not installed: " + verified.error());
   }

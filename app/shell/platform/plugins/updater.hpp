@@ -9,8 +9,10 @@
 //    "notes": "What changed."}
 // "version" is dotted numbers (a "-…" or "+…" suffix is ignored when
 // comparing); "url" is the new program file, over HTTPS; "signature" is the
-// whole minisign signature file of that program file ("Ed" or "ED" form);
-// "notes" is optional text for the user. Other members are ignored.
+// whole minisign signature file of that program file ("Ed" or "ED" form),
+// whose trusted comment names the same version ("version:0.3.19", see
+// kelm/update.hpp): the manifest itself is not signed; "notes" is optional
+// text for the user. Other members are ignored.
 #pragma once
 
 #include <chrono>
@@ -56,9 +58,6 @@ struct UpdateCheck {
 
 std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_view text);
 
-// True when `candidate` is a later version than `current`.
-bool is_newer_version(std::string_view candidate, std::string_view current);
-
 // Blocks (a runtime worker's call).
 std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSettings& settings);
 
@@ -77,7 +76,8 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
                                                          std::string_view bytes);
 
 // Checks, downloads within the cap, verifies the download with the built-in
-// key, and only then replaces `program` and calls `relaunch`. The version
+// key and the version its signature names (kelm::verify_update), and only
+// then replaces `program` and calls `relaunch`. The version
 // installed, none when nothing is newer, or why nothing was installed. One
 // install runs at a time in a process.
 std::expected<std::optional<std::string>, std::string> install_update(

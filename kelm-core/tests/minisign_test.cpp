@@ -1,16 +1,12 @@
 // The minisign verifier against signatures made by the minisign tool.
-#include "platform/plugins/minisign.hpp"
+#include "kelm/minisign.hpp"
 
 #include <gtest/gtest.h>
 
 #include "minisign_tool.hpp"
-#include "src/config.hpp"
 
-namespace salvek {
+namespace kelm {
 namespace {
-
-using platform::plugins::parse_minisign_key_file_base64;
-using platform::plugins::verify_minisign;
 
 // The signature file with one of its four lines replaced.
 std::string with_line(const std::string& signature, int index, const std::string& line) {
@@ -26,7 +22,7 @@ std::string with_line(const std::string& signature, int index, const std::string
 
 TEST(Minisign, BothFormsVerifyTheFileAndTheTrustedComment) {
   const testing::MinisignTool tool;
-  const auto key = parse_minisign_key_file_base64(tool.public_key_base64());
+  const auto key = parse_minisign_public_key(tool.public_key_base64());
   ASSERT_TRUE(key) << key.error();
   const std::string data = "the new program\n";
   for (const bool legacy : {false, true}) {
@@ -45,7 +41,7 @@ TEST(Minisign, BothFormsVerifyTheFileAndTheTrustedComment) {
 TEST(Minisign, RefusesAnotherKeyAndTextsThatAreNotSignatures) {
   const testing::MinisignTool ours;
   const testing::MinisignTool theirs;
-  const auto key = parse_minisign_key_file_base64(ours.public_key_base64()).value();
+  const auto key = parse_minisign_public_key(ours.public_key_base64()).value();
   const std::string data = "program";
   EXPECT_EQ(verify_minisign(key, theirs.sign(data), data),
             std::unexpected("signed by another key"));
@@ -63,13 +59,27 @@ TEST(Minisign, RefusesAnotherKeyAndTextsThatAreNotSignatures) {
   EXPECT_EQ(verify_minisign(key, other_form, data), std::unexpected("unknown signature algorithm"));
 
   for (const char* bad : {"", "dW50cnVzdGVk", "!!!!"}) {
-    EXPECT_FALSE(parse_minisign_key_file_base64(bad)) << bad;
+    EXPECT_FALSE(parse_minisign_public_key(bad)) << bad;
   }
 }
 
-TEST(Minisign, TheBuiltInUpdateKeyIsAMinisignPublicKey) {
-  EXPECT_TRUE(parse_minisign_key_file_base64(kUpdatePublicKey));
+TEST(Minisign, APublicKeyReadsInEveryFormItTravelsIn) {
+  const testing::MinisignTool tool;
+  const auto expected = parse_minisign_public_key(tool.public_key_base64());
+  ASSERT_TRUE(expected) << expected.error();
+  const std::string line = tool.public_key_line();
+  const std::string file = "untrusted comment: minisign public key\n" + line + "\n";
+  for (const auto& form : {line, line + "\n", file}) {
+    const auto key = parse_minisign_public_key(form);
+    ASSERT_TRUE(key) << form;
+    EXPECT_EQ(key->id, expected->id) << form;
+    EXPECT_EQ(key->key, expected->key) << form;
+  }
+  // A signature line is not a key line, and a key file has two lines.
+  for (const auto& bad : {"RU" + line.substr(2), file + "extra\n", std::string("AAAA")}) {
+    EXPECT_FALSE(parse_minisign_public_key(bad)) << bad;
+  }
 }
 
 }  // namespace
-}  // namespace salvek
+}  // namespace kelm

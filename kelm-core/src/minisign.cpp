@@ -1,16 +1,19 @@
-#include "platform/plugins/minisign.hpp"
+#include "kelm/minisign.hpp"
 
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <vector>
 
-namespace salvek::platform::plugins {
+namespace kelm {
 namespace {
 
 constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
+// "Ed", the key id and the Ed25519 key.
+constexpr std::size_t kKeyLineBytes = 42;
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
   std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
@@ -48,26 +51,37 @@ bool verify_ed25519(const std::uint8_t* signature, std::string_view message,
 
 }  // namespace
 
-std::expected<MinisignKey, std::string> parse_minisign_key_line(std::string_view line) {
-  const auto bytes = decode(line);
-  if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
-    return std::unexpected(std::string("not a minisign public key"));
+std::expected<MinisignKey, std::string> parse_minisign_public_key(std::string_view text) {
+  const auto not_a_key = [] { return std::unexpected(std::string("not a minisign public key")); };
+  // A key copied from a file usually brings its line end along.
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  // The Base64 of a key file decodes to more than a key line's bytes.
+  std::string file;
+  if (!text.starts_with(kUntrusted)) {
+    if (const auto bytes = decode(text); bytes && bytes->size() != kKeyLineBytes) {
+      file.assign(bytes->begin(), bytes->end());
+      text = file;
+    }
+  }
+  // A key file: the key line is its second line.
+  if (text.starts_with(kUntrusted)) {
+    const auto lines = lines_of(text);
+    if (lines.size() != 2) return not_a_key();
+    text = lines[1];
+  }
+  const auto bytes = decode(text);
+  if (!bytes || bytes->size() != kKeyLineBytes || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
+    return not_a_key();
   }
   MinisignKey key;
   std::copy_n(bytes->begin() + 2, 8, key.id.begin());
   std::copy_n(bytes->begin() + 10, 32, key.key.begin());
   return key;
-}
-
-std::expected<MinisignKey, std::string> parse_minisign_key_file_base64(std::string_view base64) {
-  const auto file = decode(base64);
-  if (!file) return std::unexpected(std::string("not a minisign public key"));
-  const std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-  const auto lines = lines_of(text);
-  if (lines.size() != 2 || !lines[0].starts_with(kUntrusted)) {
-    return std::unexpected(std::string("not a minisign public key"));
-  }
-  return parse_minisign_key_line(lines[1]);
 }
 
 std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
@@ -116,4 +130,4 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
   return std::string(comment);
 }
 
-}  // namespace salvek::platform::plugins
+}  // namespace kelm

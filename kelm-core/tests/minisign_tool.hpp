@@ -1,8 +1,10 @@
 // Keys and signatures made by Debian's minisign tool, the real peer for the
-// format: a key pair without a password in a folder of the test's own.
+// format: a key pair without a password in a folder of the tool's own,
+// removed with it.
 #pragma once
 
 #include <sodium.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,13 +14,22 @@
 #include <string>
 #include <string_view>
 
-#include "temp_dir.hpp"
-
-namespace salvek::testing {
+namespace kelm::testing {
 
 class MinisignTool {
  public:
-  MinisignTool() { run("minisign -G -W -p " + path("key.pub") + " -s " + path("key.secret")); }
+  MinisignTool() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "minisign-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    run("minisign -G -W -p " + path("key.pub") + " -s " + path("key.secret"));
+  }
+  ~MinisignTool() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  MinisignTool(const MinisignTool&) = delete;
+  MinisignTool& operator=(const MinisignTool&) = delete;
 
   // Base64 of the whole public key file, as the program carries its key.
   std::string public_key_base64() const {
@@ -30,17 +41,24 @@ class MinisignTool {
     return out;
   }
 
+  // The key line alone ("RW…"), as `minisign -P` takes it.
+  std::string public_key_line() const {
+    const std::string file = read(path("key.pub"));
+    const auto start = file.find('\n') + 1;
+    return file.substr(start, file.find('\n', start) - start);
+  }
+
   // The signature file of `bytes`: prehashed ("ED") unless `legacy` ("Ed").
   std::string sign(std::string_view bytes, bool legacy = false,
                    const std::string& trusted_comment = "salvek update") const {
-    std::ofstream(path("signed")) << bytes;
+    std::ofstream(path("signed"), std::ios::binary) << bytes;
     run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + path("key.secret") + " -m " +
         path("signed") + " -x " + path("signed.minisig") + " -t '" + trusted_comment + "'");
     return read(path("signed.minisig"));
   }
 
  private:
-  std::string path(const char* name) const { return (dir_.path() / name).string(); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
 
   static void run(const std::string& command) {
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
@@ -55,7 +73,7 @@ class MinisignTool {
     return text.str();
   }
 
-  TempDir dir_;
+  std::filesystem::path dir_;
 };
 
-}  // namespace salvek::testing
+}  // namespace kelm::testing

@@ -10,19 +10,17 @@
 #include <string>
 #include <string_view>
 
-namespace salvek::platform::plugins {
+namespace kelm {
 
 struct MinisignKey {
   std::array<std::uint8_t, 8> id{};
   std::array<std::uint8_t, 32> key{};
 };
 
-// A public key from the Base64 text of a whole public key file (the comment
-// line, then the key line), as the program carries it.
-std::expected<MinisignKey, std::string> parse_minisign_key_file_base64(std::string_view base64);
-
-// A public key from the key line alone ("RW…", 56 characters).
-std::expected<MinisignKey, std::string> parse_minisign_key_line(std::string_view line);
+// A public key in any form it travels in: the key line alone ("RW…", as
+// `minisign -P` takes it), the Base64 text of the whole key file (as the
+// program carries its key), or the key file itself (comment line, key line).
+std::expected<MinisignKey, std::string> parse_minisign_public_key(std::string_view text);
 
 // The trusted comment of a signature that verifies for `data` under `key`,
 // or why it does not. `signature` is the whole signature file: untrusted
@@ -31,4 +29,4 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
                                                         std::string_view signature,
                                                         std::string_view data);
 
-}  // namespace salvek::platform::plugins
+}  // namespace kelm
