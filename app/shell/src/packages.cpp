@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "kelm/json_record.hpp"
@@ -113,6 +114,17 @@ std::expected<void, std::string> move_into_place(const fs::path& staging, const 
   }
   if (::rename(staging.c_str(), target.c_str()) != 0) return os_error(errno);
   return {};
+}
+
+// A name listed twice would have its second file stored while a reader
+// of the manifest may trust the first entry.
+const std::string* listed_twice(const std::vector<kelm::FileEntry>& files) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(files.size());
+  for (const auto& file : files) {
+    if (!seen.insert(file.name).second) return &file.name;
+  }
+  return nullptr;
 }
 
 bool should_install(const std::optional<Installed>& record, const kelm::Manifest& manifest) {
@@ -241,6 +253,9 @@ std::expected<PackageCheckResult, std::string> check_package(const platform::App
   const auto manifest =
       kelm::verify_manifest(*manifest_bytes, *keys, channel, app->config().version);
   if (!manifest) return std::unexpected(manifest.error().text());
+  if (const auto* name = listed_twice(manifest->files)) {
+    return std::unexpected("the manifest lists " + *name + " more than once");
+  }
 
   // The raw record: the built-in package's age does not matter here.
   const auto installed = read_installed(*app);

@@ -326,6 +326,23 @@ TEST_F(Packages, RefusesTraversalNamesAfterTheSignatureWithoutFetchingAnything) 
     EXPECT_EQ(path, "/v1/stable/manifest.json");
 }
 
+// One name twice, with two different files: whichever the server answered
+// last would be stored while the reader trusts the other entry.
+TEST_F(Packages, AManifestListingOneNameTwiceIsRefusedBeforeAnyFileIsFetched) {
+  const auto entry = [](std::string_view bytes) {
+    return R"({"name":"events.json","sha256":")" + kelm::sha256_hex(bytes) + R"(","bytes":)" +
+           std::to_string(bytes.size()) + "}";
+  };
+  const std::string body = std::string(kHead) + R"("files":[)" + entry(R"({"events":[]})") +
+                           R"(,{"name":"extra.json","sha256":"00","bytes":2},)" +
+                           entry(R"({"events":[1]})") + "]}";
+  site_.server().serve("/v1/stable/manifest.json", site_.signed_text(body));
+  site_.server().serve("/v1/packages/7/events.json", R"({"events":[]})");
+  EXPECT_EQ(failure(), "the manifest lists events.json more than once");
+  EXPECT_EQ(site_.server().requests(), std::vector<std::string>{"/v1/stable/manifest.json"});
+  EXPECT_FALSE(fs::exists(packages()));
+}
+
 TEST_F(Packages, TheNextInstallRemovesALeftStagingFolderAndPrunesTheRest) {
   Publication p;
   p.files = {{"events.json", "{}"}, {"more.json", "[1]"}};
