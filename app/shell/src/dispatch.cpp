@@ -40,6 +40,12 @@ Answer rejected(const ArgReader& args) {
   return std::unexpected(*args.error());
 }
 
+// A preference command's pass, or why it changed nothing.
+Outcome outcome(std::expected<PassBeforeAnswer, std::string> set) {
+  if (!set) return Answer(std::unexpected(std::move(set.error())));
+  return std::move(*set);
+}
+
 Outcome open_day(const AppHandle& app, const Invocation& call) {
   ArgReader args(call.command, call.args);
   kelm::Jdn jdn = 0;
@@ -102,7 +108,8 @@ Outcome set_tray_prefs(const AppHandle& app, const Invocation& call) {
   args.required("persian", persian);
   args.optional("imperial", imperial);
   if (args.error()) return rejected(args);
-  salvek::set_tray_prefs(app, persian_digits, gregorian, persian, imperial);
+  auto set = salvek::set_tray_prefs(app, persian_digits, gregorian, persian, imperial);
+  if (!set) return Answer(std::unexpected(std::move(set.error())));
   return kNull;
 }
 
@@ -119,7 +126,7 @@ Outcome set_shell_prefs(const AppHandle& app, const Invocation& call) {
   args.optional("picks", prefs.picks);
   args.optional("era", prefs.era);
   if (args.error()) return rejected(args);
-  return salvek::set_shell_prefs(app, std::move(prefs));
+  return outcome(salvek::set_shell_prefs(app, std::move(prefs)));
 }
 
 Outcome show_main_window(const AppHandle& app, const Invocation&) {
@@ -140,7 +147,7 @@ Outcome set_personal_events(const AppHandle& app, const Invocation& call) {
   std::vector<PersonalEvent> events;
   args.required("events", events);
   if (args.error()) return rejected(args);
-  return salvek::set_personal_events(app, std::move(events));
+  return outcome(salvek::set_personal_events(app, std::move(events)));
 }
 
 Outcome set_notification_prefs(const AppHandle& app, const Invocation& call) {
@@ -148,7 +155,7 @@ Outcome set_notification_prefs(const AppHandle& app, const Invocation& call) {
   NotificationPrefs prefs;
   args.required("prefs", prefs);
   if (args.error()) return rejected(args);
-  return salvek::set_notification_prefs(app, std::move(prefs));
+  return outcome(salvek::set_notification_prefs(app, std::move(prefs)));
 }
 
 enum class Runs { main, task };

@@ -37,6 +37,18 @@ void ledger_push(Ledger& ledger, std::string key) {
 void trim_ledger(Ledger& ledger) {
   while (ledger.size() > kLedgerKeep)
     ledger.pop_front();
+  // "[", "]" and a "," between keys, and each key as the writer writes it.
+  std::size_t bytes = 1;
+  std::string written;
+  auto keep = ledger.end();
+  while (keep != ledger.begin()) {
+    written.clear();
+    kelm::json::append_string(written, *std::prev(keep));
+    if (bytes + written.size() + 1 > kLedgerFileCap) break;
+    bytes += written.size() + 1;
+    --keep;
+  }
+  ledger.erase(ledger.begin(), keep);
 }
 
 std::string write_ledger(const Ledger& ledger) {

@@ -28,7 +28,9 @@ Ledger load_ledger(const std::filesystem::path& path);
 bool ledger_contains(const Ledger& ledger, std::string_view key);
 void ledger_push(Ledger& ledger, std::string key);
 
-// Drops the oldest keys until at most `kLedgerKeep` remain.
+// Drops the oldest keys until at most `kLedgerKeep` remain and the file
+// they make fits what load_ledger reads (kLedgerFileCap): a ledger the next
+// start could not read would repeat every notification.
 void trim_ledger(Ledger& ledger);
 
 // The file's bytes: a compact JSON array of the keys, oldest first.

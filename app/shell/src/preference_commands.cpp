@@ -29,19 +29,23 @@ bool selection_changed(const std::optional<std::vector<std::string>>& stored_gro
   return groups_changed || stored_picks != picks;
 }
 
-void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gregorian,
-                    bool persian, std::optional<bool> imperial) {
+std::expected<void, std::string> set_tray_prefs(const platform::AppHandle& app, bool persian_digits,
+                                                bool gregorian, bool persian,
+                                                std::optional<bool> imperial) {
   const TrayPrefs prefs{persian_digits, gregorian, persian, imperial.value_or(false)};
-  update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
+  auto updated = update_shell_state(*app, [&](ShellState& state) { state.tray = prefs; });
+  if (!updated) return updated;
   (void)app->run_on_main_thread([app, prefs] { refresh_tray(*app, prefs); });
+  return {};
 }
 
-PassBeforeAnswer set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs) {
+std::expected<PassBeforeAnswer, std::string> set_shell_prefs(const platform::AppHandle& app,
+                                                             ShellPrefs prefs) {
   std::vector<std::string> picks =
       prefs.picks ? std::move(*prefs.picks) : std::vector<std::string>{};
   const ShellState stored = snapshot_shell_state(*app);
   const bool changed = selection_changed(stored.groups, stored.picks, prefs.groups, picks);
-  update_shell_state(*app, [&](ShellState& state) {
+  auto updated = update_shell_state(*app, [&](ShellState& state) {
     state.channel = prefs.channel;
     state.start_minimized = prefs.start_minimized;
     state.locale = prefs.locale;
@@ -52,22 +56,26 @@ PassBeforeAnswer set_shell_prefs(const platform::AppHandle& app, ShellPrefs pref
     state.picks = picks;
     state.era = prefs.era;
   });
+  if (!updated) return std::unexpected(std::move(updated.error()));
   if (!changed) return nullptr;
   auto notifier = try_notifier_state(*app);
   if (notifier) set_selection(*notifier, prefs.groups, std::move(picks));
   return notifier;
 }
 
-PassBeforeAnswer set_notification_prefs(const platform::AppHandle& app, NotificationPrefs prefs) {
-  update_shell_state(*app, [&](ShellState& state) { state.notifications = prefs; });
+std::expected<PassBeforeAnswer, std::string> set_notification_prefs(const platform::AppHandle& app,
+                                                                    NotificationPrefs prefs) {
+  auto updated = update_shell_state(*app, [&](ShellState& state) { state.notifications = prefs; });
+  if (!updated) return std::unexpected(std::move(updated.error()));
   auto notifier = required_notifier(*app);
   set_notifier_prefs(*notifier, std::move(prefs));
   return notifier;
 }
 
-PassBeforeAnswer set_personal_events(const platform::AppHandle& app,
-                                     std::vector<PersonalEvent> events) {
-  update_shell_state(*app, [&](ShellState& state) { state.personal = events; });
+std::expected<PassBeforeAnswer, std::string> set_personal_events(
+    const platform::AppHandle& app, std::vector<PersonalEvent> events) {
+  auto updated = update_shell_state(*app, [&](ShellState& state) { state.personal = events; });
+  if (!updated) return std::unexpected(std::move(updated.error()));
   auto notifier = required_notifier(*app);
   set_notifier_personal(*notifier, std::move(events));
   return notifier;

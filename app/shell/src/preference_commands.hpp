@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,21 +42,27 @@ bool selection_changed(const std::optional<std::vector<std::string>>& stored_gro
 // desktop's notification service and for other passes).
 using PassBeforeAnswer = std::shared_ptr<Notifier>;
 
+// Each command fails, changing nothing anywhere, only when the preferences
+// it would save are larger than a preferences file may be (see
+// update_shell_state); a failed save itself is not reported.
+
 // Main thread. `imperial` absent counts as false.
-void set_tray_prefs(const platform::AppHandle& app, bool persian_digits, bool gregorian,
-                    bool persian, std::optional<bool> imperial);
+std::expected<void, std::string> set_tray_prefs(const platform::AppHandle& app, bool persian_digits,
+                                                bool gregorian, bool persian,
+                                                std::optional<bool> imperial);
 // Main thread. Replaces all nine fields; an optional left out clears the
 // stored one, and absent picks become an empty list. When the holiday sources
 // or picks changed, the notifier (when there is one) rebuilds its events with
 // them, and its pass is due.
-[[nodiscard]] PassBeforeAnswer set_shell_prefs(const platform::AppHandle& app, ShellPrefs prefs);
+[[nodiscard]] std::expected<PassBeforeAnswer, std::string> set_shell_prefs(
+    const platform::AppHandle& app, ShellPrefs prefs);
 // Main thread. The notifier's preferences are replaced too (a missing
 // notifier is fatal); its pass is due.
-[[nodiscard]] PassBeforeAnswer set_notification_prefs(const platform::AppHandle& app,
-                                                      NotificationPrefs prefs);
+[[nodiscard]] std::expected<PassBeforeAnswer, std::string> set_notification_prefs(
+    const platform::AppHandle& app, NotificationPrefs prefs);
 // Main thread. Replaces the whole list, in the notifier too (a missing
 // notifier is fatal); its pass is due.
-[[nodiscard]] PassBeforeAnswer set_personal_events(const platform::AppHandle& app,
-                                                   std::vector<PersonalEvent> events);
+[[nodiscard]] std::expected<PassBeforeAnswer, std::string> set_personal_events(
+    const platform::AppHandle& app, std::vector<PersonalEvent> events);
 
 }  // namespace salvek

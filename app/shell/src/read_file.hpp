@@ -16,7 +16,8 @@
 
 namespace salvek {
 
-// The preferences ("shell-state.json"): a few records and the personal events.
+// The preferences ("shell-state.json"): a few records and the personal
+// events. Also the most a save may write, so the file is always read back.
 inline constexpr std::size_t kPreferencesFileCap = 4 * 1024 * 1024;
 // The notification ledger ("notified.json"): at most 400 keys when written.
 inline constexpr std::size_t kLedgerFileCap = 4 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "src/store.hpp"
 
+#include "src/read_file.hpp"
 #include "src/write_atomic.hpp"
 
 namespace salvek {
@@ -13,14 +14,23 @@ ShellState snapshot_shell_state(platform::App& app) {
   return *store.state.lock();
 }
 
-void update_shell_state(platform::App& app, const std::function<void(ShellState&)>& change) {
+std::expected<void, std::string> update_shell_state(
+    platform::App& app, const std::function<void(ShellState&)>& change) {
   auto& store = platform::state<Store>(app);
   auto state = store.state.lock();
-  change(*state);
+  ShellState changed = *state;
+  change(changed);
+  const auto bytes = write_shell_state(changed);
+  if (bytes && bytes->size() > kPreferencesFileCap) {
+    return std::unexpected("the preferences would take " + std::to_string(bytes->size()) +
+                           " bytes, more than the " + std::to_string(kPreferencesFileCap) +
+                           " they may have; nothing was changed");
+  }
+  *state = std::move(changed);
   // The write happens under the lock so two saves never share the
   // temporary file.
-  const auto bytes = write_shell_state(*state);
   if (bytes && store.path) (void)write_atomic(*store.path, *bytes);
+  return {};
 }
 
 }  // namespace salvek

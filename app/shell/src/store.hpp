@@ -2,10 +2,12 @@
 // every reader and writer of it goes: a snapshot, and a change that is saved.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/app.hpp"
@@ -32,7 +34,11 @@ ShellState snapshot_shell_state(platform::App& app);
 
 // Applies `change` under the lock, then saves the whole state there, before
 // the lock is released. A failed save is dropped: memory keeps the new values
-// and the file its previous content. Fatal when no store is managed.
-void update_shell_state(platform::App& app, const std::function<void(ShellState&)>& change);
+// and the file its previous content. A change whose file would be larger than
+// the reader takes (kPreferencesFileCap) is refused, with the reason, and
+// neither memory nor the file changes: a start must never find preferences
+// it cannot read. Fatal when no store is managed.
+std::expected<void, std::string> update_shell_state(platform::App& app,
+                                                    const std::function<void(ShellState&)>& change);
 
 }  // namespace salvek

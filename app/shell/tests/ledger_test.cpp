@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "src/read_file.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {
@@ -54,6 +55,22 @@ TEST(Ledger, TrimKeepsTheNewest) {
   EXPECT_TRUE(ledger_contains(keys, "3"));
   EXPECT_FALSE(ledger_contains(keys, "2"));
   EXPECT_FALSE(ledger_contains(keys, "4020"));
+}
+
+// Long keys (escaped control characters take six bytes each) must not make a
+// file the next start refuses: the oldest go first until the rest fit.
+TEST(Ledger, TrimKeepsTheNewestThatFitTheFileTheReaderTakes) {
+  const std::string long_key = "p:" + std::string(kLedgerFileCap / 6 / 3, '\x01') + "@1";
+  Ledger keys{"old", long_key + "a", long_key + "b", long_key + "c", "new"};
+  trim_ledger(keys);
+  const std::string bytes = write_ledger(keys);
+  EXPECT_LE(bytes.size(), kLedgerFileCap);
+  EXPECT_EQ(keys, (Ledger{long_key + "b", long_key + "c", "new"}));
+
+  Ledger fits{"a", std::string(kLedgerFileCap - 12, 'k'), "b"};  // exactly the cap
+  trim_ledger(fits);
+  EXPECT_EQ(write_ledger(fits).size(), kLedgerFileCap);
+  EXPECT_EQ(fits.size(), 3u);
 }
 
 TEST(Ledger, UnreadableOrOversizedFilesAreEmpty) {

@@ -8,6 +8,7 @@
 
 #include "program_fixture.hpp"
 #include "src/config.hpp"
+#include "src/read_file.hpp"
 
 namespace salvek {
 namespace {
@@ -47,6 +48,43 @@ TEST_F(ShellStore, WithoutAPathNothingIsWritten) {
   update_shell_state(*app, [](ShellState& s) { s.era = "imperial"; });
   EXPECT_EQ(snapshot_shell_state(*app).era, "imperial");
   EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+// The reader takes at most kPreferencesFileCap bytes, so a save may not
+// write more: a change past it is refused whole, by the command that asked.
+TEST_F(ShellStore, NoChangeIsSavedThatTheNextStartCouldNotRead) {
+  auto app = launch({"salvek", "--hidden"});
+  const auto events = [](std::size_t title_bytes) {
+    return R"({"events":[{"id":"p","title":")" + std::string(title_bytes, 'x') +
+           R"(","calendar":"jalali","month":1,"day":1,"year":1405,"repeat":"yearly",)"
+           R"("remind":false,"remindTime":"09:00"}]})";
+  };
+  ShellState probe = snapshot_shell_state(*app);
+  probe.personal = {PersonalEvent{"p", "", "jalali", 1, 1, 1405, "yearly", false, "09:00"}};
+  const std::size_t at_cap = kPreferencesFileCap - write_shell_state(probe).value().size();
+
+  const auto fits = app->invoke("main", "set_personal_events", events(at_cap)).get();
+  ASSERT_TRUE(fits.ok) << fits.payload;
+  const ShellState kept = snapshot_shell_state(*app);
+  ASSERT_EQ(saved()->size(), kPreferencesFileCap);
+  EXPECT_EQ(read_shell_state(state_file()), kept) << "the file at the cap reads back";
+
+  const auto refused = app->invoke("main", "set_personal_events", events(at_cap + 1)).get();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.payload, "the preferences would take " +
+                                 std::to_string(kPreferencesFileCap + 1) +
+                                 " bytes, more than the " + std::to_string(kPreferencesFileCap) +
+                                 " they may have; nothing was changed");
+  EXPECT_EQ(snapshot_shell_state(*app), kept);
+  EXPECT_EQ(read_shell_state(state_file()), kept);
+
+  // Every preference command is held to it, picks included.
+  const auto picks = app->invoke("main", "set_shell_prefs",
+                                 R"({"channel":"stable","startMinimized":true,"picks":[")" +
+                                     std::string(at_cap, 'k') + R"("]})")
+                         .get();
+  EXPECT_FALSE(picks.ok);
+  EXPECT_EQ(snapshot_shell_state(*app), kept);
 }
 
 TEST(StoreDeath, MissingStoreAndFailedHolderAreFatalWithTheirNames) {
