@@ -27,8 +27,18 @@ TEST(DbusNotifications, ServerAnswersSuccessOrTheSenderFails) {
   EXPECT_TRUE(desktop.show("Tomorrow is Nowruz", "1 Farvardin \u00B7 Friday, March 21"));
   // Not UTF-8: sent repaired rather than refused by the bus library.
   EXPECT_TRUE(desktop.show("\u200F\u0641\u0631\u062F\u0627: x", "bad \xFF byte"));
+  // A megabyte title laden with escapes and carriage returns arrives cut
+  // and clean.
+  std::string flood;
+  while (flood.size() < (1u << 20))
+    flood += "\x1B[2J\rNowruz ";
+  EXPECT_TRUE(desktop.show(flood, "b"));
   const auto calls = server.calls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].summary, notification_title(flood));
+  EXPECT_EQ(calls[2].summary.substr(0, 20), "[2JNowruz [2JNowruz ");
+  EXPECT_TRUE(calls[2].summary.ends_with("\u2026"));
+  EXPECT_LT(calls[2].summary.size(), 1000u);
   EXPECT_EQ(calls[0].app_name, "Salvek");
   EXPECT_EQ(calls[0].summary, "Tomorrow is Nowruz");
   EXPECT_EQ(calls[0].body, "1 Farvardin \u00B7 Friday, March 21");

@@ -1,5 +1,6 @@
 #include "platform/gtk/dbus_notifications.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -18,6 +19,28 @@ std::string valid_utf8(std::string_view text) {
 }
 
 }  // namespace
+
+std::string notification_title(std::string_view title) {
+  const std::string valid = valid_utf8(title);
+  std::string out;
+  out.reserve(std::min(valid.size(), kMaxTitleChars * 4));
+  std::size_t chars = 0;
+  std::size_t room_for_ellipsis = 0;  // bytes of the first kMaxTitleChars - 1 characters
+  const char* const end = valid.data() + valid.size();
+  for (const char* at = valid.data(); at < end; at = g_utf8_next_char(at)) {
+    const gunichar c = g_utf8_get_char(at);
+    if (c != '\n' && g_unichar_iscntrl(c)) continue;
+    if (chars == kMaxTitleChars - 1) room_for_ellipsis = out.size();
+    if (chars == kMaxTitleChars) {
+      out.resize(room_for_ellipsis);
+      out += "\u2026";
+      break;
+    }
+    out.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+    ++chars;
+  }
+  return out;
+}
 
 DbusNotifications::DbusNotifications(std::string app_name, std::chrono::milliseconds timeout,
                                      std::string desktop_entry)
@@ -47,7 +70,7 @@ std::expected<GObjectPtr<GDBusConnection>, std::string> DbusNotifications::conne
 Status DbusNotifications::show(std::string_view title, std::string_view body) {
   auto bus = connection();
   if (!bus) return std::unexpected(bus.error());
-  const std::string summary = valid_utf8(title);
+  const std::string summary = notification_title(title);
   const std::string text = valid_utf8(body);
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));

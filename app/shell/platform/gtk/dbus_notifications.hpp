@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ inline constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
 // only the thread that shows, and only for a moment.
 inline constexpr std::chrono::milliseconds kNotifyTimeout{3000};
 
+// A title carries event and personal-event titles, which are the user's or a
+// package's text: at most this many characters reach the desktop.
+inline constexpr std::size_t kMaxTitleChars = 200;
+
+// The title as it is sent: valid UTF-8 (a bad sequence becomes U+FFFD), every
+// control character dropped but the line break "\n" (format characters such
+// as U+200F stay where they are), and a title longer than kMaxTitleChars
+// characters cut at a character boundary, its last kept character followed
+// by "…" so that it is kMaxTitleChars long.
+std::string notification_title(std::string_view title);
+
 class DbusNotifications final : public Notifications {
  public:
   // `desktop_entry`, when given, names the installed desktop entry (without
@@ -28,13 +40,14 @@ class DbusNotifications final : public Notifications {
                              std::chrono::milliseconds timeout = kNotifyTimeout,
                              std::string desktop_entry = {});
 
-  // Calls Notify with the application name, the title and the body (no icon,
-  // no actions, only the "desktop-entry" hint, the server's own expiry) and
-  // waits for its answer
-  // up to the time-out. The first call connects to the session bus on a
-  // connection of its own; a call after a lost connection connects again.
-  // Any thread; called on the main thread it would stop the main loop for
-  // as long as it waits.
+  // Calls Notify with the application name, the title made by
+  // notification_title and the body (no icon, no actions, only the
+  // "desktop-entry" hint, the server's own expiry) and waits for its answer
+  // up to the time-out. Both go out as plain text: the body is the program's
+  // own date text, so no markup escaping is needed for servers that read
+  // markup in bodies, and titles are plain text for every server. The first call connects to the
+  // session bus on a connection of its own; a call after a lost connection connects again. Any
+  // thread; called on the main thread it would stop the main loop for as long as it waits.
   Status show(std::string_view title, std::string_view body) override;
 
  private:
