@@ -333,10 +333,104 @@ TEST_F(Gui, AnOversizeMessageIsRefusedUnreadAndTheWindowGoesOn) {
       }));
       window.dispatchEvent(new CustomEvent('salvek:call', {detail: '7:' + message}));
       return await answer)"),
-      R"("7!invalid bridge message: 5242919 bytes, more than the 4194304 a message may have")");
+      R"("7!invalid bridge message: at least 5242919 bytes, more than the 4194304 a message may have")");
   EXPECT_TRUE(recorder.taken().empty());
   EXPECT_EQ(js(*app, "main", "return await salvek.invoke('record', {after: true})"), "null");
   EXPECT_EQ(recorder.taken(), std::vector<std::string>{R"({"after":true})"});
+}
+
+// The largest message the shell takes, in bytes of UTF-8; the relay keeps
+// the same cap.
+constexpr std::size_t kCap = 4 * 1024 * 1024;
+
+TEST_F(Gui, TheRelayPassesAMessageOfTheCapAndRefusesOneByteMore) {
+  Recorder recorder;
+  auto app = build(fixture_context(), recorder.handler());
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  // A message of exactly `bytes` bytes: its string filled with `fill`, then
+  // ASCII for what is left.
+  js(*app, "main", R"(
+      window.sized = (bytes, fill) => {
+        const bare = JSON.stringify({id: 9, cmd: 'record', args: {s: ''}});
+        const room = bytes - bare.length;
+        const each = new TextEncoder().encode(fill).length;
+        const s = fill.repeat(Math.floor(room / each)) + 'x'.repeat(room % each);
+        return JSON.stringify({id: 9, cmd: 'record', args: {s}});
+      };
+      return null)");
+  const std::string over = std::to_string(kCap + 1) + " bytes, more than the " +
+                           std::to_string(kCap) + " a message may have\"";
+  struct Case {
+    const char* fill;
+    std::size_t bytes;
+    std::string answer;  // "" passes
+  };
+  // A UTF-16 unit takes one to three bytes of UTF-8 and a surrogate pair
+  // four: the relay's count must agree with the shell's.
+  const Case cases[] = {
+      {"x", kCap, ""},                                                  // one byte each
+      {"x", kCap + 1, "\"9!invalid bridge message: at least " + over},  // refused uncounted
+      {"\u00e9", kCap, ""},                                             // two bytes each
+      {"\u20ac", kCap + 1, "\"9!invalid bridge message: " + over},      // three
+      {"\U0001F600", kCap, ""},                                         // four for two
+      {"\U0001F600", kCap + 1, "\"9!invalid bridge message: " + over},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fill) + " " + std::to_string(c.bytes));
+    const auto before = recorder.taken().size();
+    const std::string answer =
+        js(*app, "main",
+           "const m = sized(" + std::to_string(c.bytes) + ", " +
+               kelm::json::to_json(std::string(c.fill)) +
+               "); return [new TextEncoder().encode(m).length, await toRelay(9, m)].join(' ')");
+    ASSERT_TRUE(answer.starts_with("\"" + std::to_string(c.bytes) + " ")) << answer.substr(0, 40);
+    const std::string relayed = "\"" + answer.substr(answer.find(' ') + 1);
+    const auto calls = recorder.taken();
+    if (c.answer.empty()) {
+      EXPECT_EQ(relayed, R"("9:{\"id\":9,\"ok\":true,\"value\":null}")");
+      ASSERT_EQ(calls.size(), before + 1);
+      EXPECT_EQ(calls.back().size(),
+                c.bytes - std::string_view(R"({"id":9,"cmd":"record","args":})").size());
+    } else {
+      EXPECT_EQ(relayed, c.answer);
+      EXPECT_EQ(calls.size(), before);
+    }
+  }
+}
+
+// The peak resident size of this process since the last reset_peak_rss(), in
+// bytes. Pages run in WebKit's web process; a page's message counts here only
+// once it is copied out to the window's side.
+std::size_t peak_rss() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  ADD_FAILURE() << "no VmHWM in /proc/self/status";
+  return 0;
+}
+
+void reset_peak_rss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST_F(Gui, AHugeMessageStraightToTheRelayIsRefusedWithoutLeavingThePage) {
+  Recorder recorder;
+  auto app = build(fixture_context(), recorder.handler());
+  ASSERT_TRUE(app);
+  open(*app, "main", "index.html");
+  constexpr std::size_t kHuge = 100 << 20;
+  js(*app, "main", "window.huge = 'x'.repeat(" + std::to_string(kHuge) + "); return null");
+  reset_peak_rss();
+  const std::size_t start = peak_rss();
+  EXPECT_EQ(js(*app, "main", "return await toRelay(1, window.huge)"),
+            "\"1!invalid bridge message: at least " + std::to_string(kHuge) +
+                " bytes, more than the " + std::to_string(kCap) + " a message may have\"");
+  // The peak may read a little below the start, as the kernel's counts lag.
+  const std::size_t growth = std::max(peak_rss(), start) - start;
+  EXPECT_LT(growth, kHuge / 2) << "the window process's peak grew by " << (growth >> 20) << " MiB";
+  EXPECT_TRUE(recorder.taken().empty());
 }
 
 TEST_F(Gui, PagesCannotLeaveTheOriginOrOpenWindows) {
