@@ -12,7 +12,9 @@ namespace salvek::platform {
 
 struct WindowConfig {
   std::string label;
-  std::string url;  // a page of the embedded assets, relative to the root
+  // A page of the embedded assets, relative to the root; in a development
+  // build, also an address on the development server (dev_server.hpp).
+  std::string url;
   std::string title;
   double width = 800;  // logical pixels
   double height = 600;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelm/builtin_package.hpp"
+#include "platform/dev_server.hpp"
 #include "src/web_assets.hpp"
 
 namespace salvek {
@@ -21,7 +22,9 @@ constexpr std::string_view kSiteOrigin = "https://salvek.org";
 platform::AppConfig app_config() {
   platform::WindowConfig main;
   main.label = std::string(kMainWindowLabel);
-  main.url = "index.html";
+  // A development build shows the development server's pages instead.
+  main.url = platform::kDevServerOrigin.empty() ? std::string("index.html")
+                                                : std::string(platform::kDevServerOrigin) + "/";
   main.title = std::string(kProductName);
   main.width = 1100;
   main.height = 720;

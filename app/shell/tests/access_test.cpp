@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dev_server.hpp"
 #include "src/config.hpp"
 
 namespace salvek::platform::gtk {
@@ -81,6 +82,49 @@ TEST(Access, OwnPagesAreThoseOfTheShellOrigin) {
   }
   EXPECT_EQ(page_address("index.html"), "salvek://localhost/index.html");
   EXPECT_EQ(page_address("tray"), "salvek://localhost/tray");
+}
+
+// Which pages a window shows and serves on the bridge, by the page it was made
+// with. The development server's pages count only in a development build,
+// only in a window made with one of them, and only of its exact origin.
+TEST(Access, DevelopmentServerPagesCountOnlyInADevelopmentBuild) {
+  const bool dev_build = !kDevServerOrigin.empty();
+  constexpr std::string_view main = "http://localhost:5193/";
+  constexpr std::string_view own = "salvek://localhost/index.html";
+  constexpr std::string_view tray = "salvek://localhost/tray";
+  struct Case {
+    std::string_view window_page;
+    std::string_view uri;
+    bool normal_build;
+    bool dev_build;
+  };
+  const Case cases[] = {
+      {own, "salvek://localhost/tray", true, true},
+      {main, "salvek://localhost/index.html", true, true},
+      {main, "http://localhost:5193/", false, true},
+      {main, "http://localhost:5193/settings/index.html?x=1#y", false, true},
+      {own, "http://localhost:5193/", false, false},
+      {tray, "http://localhost:5193/", false, false},
+      {main, "http://localhost:5193", false, false},
+      {main, "http://localhost:51930/", false, false},
+      {main, "http://localhost:5193@example.org/", false, false},
+      {main, "http://localhost:5193.example.org/", false, false},
+      {main, "http://127.0.0.1:5193/", false, false},
+      {main, "https://localhost:5193/", false, false},
+      {main, "http://localhost/", false, false},
+      {main, "https://example.org/", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(admits_page(c.window_page, c.uri), dev_build ? c.dev_build : c.normal_build)
+        << c.window_page << " -> " << c.uri;
+  }
+  // A development server address is a window's page as it is there, and
+  // stays under the program's origin elsewhere.
+  EXPECT_EQ(page_address(main),
+            dev_build ? std::string(main) : "salvek://localhost/" + std::string(main));
+  EXPECT_EQ(is_dev_server_page(main), dev_build);
+  EXPECT_FALSE(is_dev_server_page("/"));
+  EXPECT_FALSE(is_dev_server_page(""));
 }
 
 }  // namespace

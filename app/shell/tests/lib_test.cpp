@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include "kelm/builtin_package.hpp"
+#include "platform/dev_server.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/config.hpp"
 #include "src/stack_thread.hpp"
@@ -54,7 +55,8 @@ TEST_F(Start, ContextCarriesTheMainWindowPolicyAndAccessTables) {
   ASSERT_EQ(context.config.windows.size(), 1u);
   const auto& main = context.config.windows[0];
   EXPECT_EQ(main.label, "main");
-  EXPECT_EQ(main.url, "index.html");
+  // A development build loads the main window from the development server.
+  EXPECT_EQ(main.url, platform::kDevServerOrigin.empty() ? "index.html" : "http://localhost:5193/");
   EXPECT_EQ(main.title, "Salvek");
   EXPECT_EQ(main.width, 1100);
   EXPECT_EQ(main.height, 720);

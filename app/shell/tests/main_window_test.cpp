@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/dev_server.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/config.hpp"
 
@@ -23,7 +24,8 @@ TEST(ShowMainWindow, CreatesTheConfiguredWindowThenUnminimizesShowsAndFocuses) {
   show_main_window(app);
   auto window = app->window("main");
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->config().url, "index.html");
+  EXPECT_EQ(window->config().url,
+            platform::kDevServerOrigin.empty() ? "index.html" : "http://localhost:5193/");
   EXPECT_EQ(window->config().width, 1100);
   EXPECT_EQ(window->operations(), (std::vector<std::string>{"unminimize", "show", "set_focus"}));
   EXPECT_TRUE(window->focused());

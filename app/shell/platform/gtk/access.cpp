@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dev_server.hpp"
+
 namespace salvek::platform::gtk {
 
 bool pattern_matches(std::string_view pattern, std::string_view text) {
@@ -46,12 +48,31 @@ const AccessRule* find_access(const std::vector<AccessRule>& rules, std::string_
   return nullptr;
 }
 
+namespace {
+
+bool is_page_of(std::string_view origin, std::string_view uri) {
+  // The "/" after the origin keeps "salvek://localhost.example/" and
+  // "http://localhost:5193@example.org/" out.
+  return !origin.empty() && uri.starts_with(origin) && uri.size() > origin.size() &&
+         uri[origin.size()] == '/';
+}
+
+}  // namespace
+
 bool is_own_page(std::string_view uri) {
-  // The "/" after the host keeps "salvek://localhost.example/" out.
-  return uri.starts_with(kOrigin) && uri.size() > kOrigin.size() && uri[kOrigin.size()] == '/';
+  return is_page_of(kOrigin, uri);
+}
+
+bool is_dev_server_page(std::string_view uri) {
+  return is_page_of(kDevServerOrigin, uri);
+}
+
+bool admits_page(std::string_view window_page, std::string_view uri) {
+  return is_own_page(uri) || (is_dev_server_page(window_page) && is_dev_server_page(uri));
 }
 
 std::string page_address(std::string_view url) {
+  if (is_dev_server_page(url)) return std::string(url);
   std::string address(kOrigin);
   if (!url.starts_with('/')) address += '/';
   address += url;

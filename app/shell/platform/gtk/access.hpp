@@ -28,7 +28,17 @@ const AccessRule* find_access(const std::vector<AccessRule>& rules, std::string_
 // True for a page address of the shell's own origin.
 bool is_own_page(std::string_view uri);
 
-// The address of a page of the embedded assets ("index.html", "tray").
+// True for a page address of the development server (platform/dev_server.hpp);
+// never in a build without one.
+bool is_dev_server_page(std::string_view uri);
+
+// Whether a window made with the page `window_page` may show `uri` and answer
+// its calls on the bridge: a page of the shell's origin, or, when the window
+// itself was made with a page of the development server, one of that server.
+bool admits_page(std::string_view window_page, std::string_view uri);
+
+// The address of a window's configured page: a page of the embedded assets
+// ("index.html", "tray"), or a development server address as it is.
 std::string page_address(std::string_view url);
 
 }  // namespace salvek::platform::gtk

@@ -69,13 +69,13 @@ void route(GtkApp& app, const std::shared_ptr<WebWindow>& from, Envelope envelop
 
 }  // namespace
 
-WebWindow::WebWindow(GtkApp& app, std::string label)
-    : app_(app), label_(std::move(label)), main_(app.main_thread()) {}
+WebWindow::WebWindow(GtkApp& app, std::string label, std::string page)
+    : app_(app), label_(std::move(label)), page_(std::move(page)), main_(app.main_thread()) {}
 
 WebWindow::~WebWindow() = default;
 
 std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& config) {
-  std::shared_ptr<WebWindow> self(new WebWindow(app, config.label));
+  std::shared_ptr<WebWindow> self(new WebWindow(app, config.label, page_address(config.url)));
 
   self->content_manager_.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* manager = self->content_manager_.get();
@@ -124,7 +124,7 @@ std::shared_ptr<WebWindow> WebWindow::create(GtkApp& app, const WindowConfig& co
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self.get());
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), self.get());
 
-  webkit_web_view_load_uri(view, page_address(config.url).c_str());
+  webkit_web_view_load_uri(view, self->page_.c_str());
   gtk_widget_show(GTK_WIDGET(view));
   if (config.visible) gtk_widget_show(window);
   return self;
@@ -235,15 +235,19 @@ gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer) {
+                                     WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
-  // Pages never leave the program's origin and never open windows of their own.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && is_own_page(uri)) {
+  // Pages never leave the program's origin (a window made with a page of the
+  // development server may also go anywhere on that server) and never open
+  // windows of their own.
+  const auto* self = static_cast<const WebWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+      admits_page(self->page_, uri)) {
     return FALSE;
   }
   webkit_policy_decision_ignore(decision);
@@ -265,7 +269,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   if (!raw->view_) return FALSE;
   const auto self = raw->shared_from_this();
   const char* uri = webkit_web_view_get_uri(self->view_);
-  if (!uri || !is_own_page(uri)) {
+  if (!uri || !admits_page(self->page_, uri)) {
     webkit_script_message_reply_return_error_message(reply,
                                                      "the bridge serves only the program's pages");
     return TRUE;

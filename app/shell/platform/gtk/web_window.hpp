@@ -1,5 +1,6 @@
 // A toplevel GTK window holding one web view that shows a page of the
-// embedded assets. Its operations run on the main thread only (window.hpp);
+// embedded assets (or, made so in a development build, of the development
+// server). Its operations run on the main thread only (window.hpp);
 // the widget pointers are touched only there.
 #pragma once
 
@@ -61,7 +62,7 @@ class WebWindow final : public PageWindow, public std::enable_shared_from_this<W
   void deliver(std::string_view event, std::string_view payload_json) override;
 
  private:
-  WebWindow(GtkApp& app, std::string label);
+  WebWindow(GtkApp& app, std::string label, std::string page);
 
   // Runs `work` on the live widgets, or fails: off the main thread, or once
   // the window is closed.
@@ -73,7 +74,7 @@ class WebWindow final : public PageWindow, public std::enable_shared_from_this<W
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer);
+                                   WebKitPolicyDecisionType type, gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
@@ -92,6 +93,7 @@ class WebWindow final : public PageWindow, public std::enable_shared_from_this<W
 
   GtkApp& app_;
   const std::string label_;
+  const std::string page_;  // the configured page's address: what the window admits
   const MainThread main_;
   GtkWidget* window_ = nullptr;  // null once destroyed
   WebKitWebView* view_ = nullptr;
