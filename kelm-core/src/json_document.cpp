@@ -5,7 +5,9 @@
 // records from it. The DOM knows no byte offsets, and a syntax error found
 // up front could hide an earlier failure of the records; so whenever anything
 // fails, the document is read again with the on-demand iterator, which stops
-// at the first failure in document order and knows where it is.
+// at the first failure in document order and knows where it is. A text the
+// DOM refuses for a number is read the streaming way alone: it may hold an
+// integer beyond 64 bits, which only that way reads (as a double).
 
 #include <simdjson.h>
 
@@ -180,7 +182,11 @@ std::expected<void, DocumentError> read_document(std::string_view text,
   if (pass == Pass::ValidateFirst) {
     simdjson::dom::parser parser;
     simdjson::dom::element element;
-    if (auto error = parser.parse(text.data(), text.size()).get(element)) {
+    const auto error = parser.parse(text.data(), text.size()).get(element);
+    if (error == simdjson::NUMBER_ERROR) {
+      // Perhaps an integer beyond 64 bits, which the DOM refuses and the
+      // streaming reading holds as a double: the streaming reading decides.
+    } else if (error) {
       fast_failure = syntax_error(error, 0);
     } else {
       for (; failed < readers.size(); ++failed) {

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "json_value.hpp"
@@ -133,10 +134,36 @@ error_code read_bool(std::string_view token, bool& out) {
   return literal_error(token.empty() ? 't' : token[0]);
 }
 
+// Whether the token is a JSON integer: an optional "-", then "0" or digits
+// not starting with "0", and nothing else.
+bool is_integer_token(std::string_view token) {
+  if (token.starts_with('-')) token.remove_prefix(1);
+  if (token.empty() || (token[0] == '0' && token.size() > 1)) return false;
+  return std::ranges::all_of(token, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// simdjson 3.0.1 refuses an integer that does not fit 64 bits, which JSON
+// allows; such an integer is held as the nearest double, as a number with a
+// fraction would be. One beyond a double's range stays refused.
+std::expected<Number, error_code> big_integer(std::string_view token) {
+  if (!is_integer_token(token)) return std::unexpected(simdjson::NUMBER_ERROR);
+  Number out;
+  out.type = Number::Type::Float;
+  out.raw = token;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), out.d);
+  if (ec != std::errc{} || end != token.data() + token.size()) {
+    return std::unexpected(simdjson::NUMBER_ERROR);
+  }
+  return out;
+}
+
 template <class Source>
 std::expected<Number, error_code> number_from(Source& source, std::string_view raw) {
   od::number number;
-  if (auto error = source.get_number().get(number)) return std::unexpected(error);
+  if (auto error = source.get_number().get(number)) {
+    if (error == simdjson::NUMBER_ERROR) return big_integer(trim_end(raw));
+    return std::unexpected(error);
+  }
   Number out;
   out.raw = trim_end(raw);
   switch (number.get_number_type()) {
@@ -207,8 +234,8 @@ error_code skip_stream(od::value& value, std::size_t depth, const Frame& frame,
       return read_bool(value.raw_json_token(), flag);
     }
     case od::json_type::number: {
-      od::number number;
-      return value.get_number().get(number);
+      auto number = number_from(value, value.raw_json_token());
+      return number ? simdjson::SUCCESS : number.error();
     }
     case od::json_type::string: {
       std::string_view text;

@@ -4,30 +4,190 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <utility>
+#include <variant>
 
 #include "kelm/json_record.hpp"
+#include "kelm/json_writer.hpp"
 
 namespace kelm {
 namespace {
 
-using json::field;
-using json::required;
+// --- The manifest record, read from the parsed value ----------------------
+// Of a member given twice the later counts, as in the canonical text the
+// signature covers. Messages are worded as the reading layer's, without a
+// place: a parsed value has none.
 
-constexpr auto kFileEntry = json::record<FileEntry>(
-    "struct FileEntry", field<&FileEntry::name>("name", required),
-    field<&FileEntry::sha256>("sha256", required), field<&FileEntry::bytes>("bytes", required));
+using Read = std::expected<void, std::string>;
 
-constexpr auto kManifest = json::record<Manifest>(
-    "struct Manifest", field<&Manifest::schema_version>("schema_version", required),
-    field<&Manifest::package_version>("package_version", required),
-    field<&Manifest::channel>("channel", required), field<&Manifest::seq>("seq", required),
-    field<&Manifest::rollback_of>("rollback_of"),
-    field<&Manifest::created_at>("created_at", required),
-    field<&Manifest::min_app_version>("min_app_version", required),
-    field<&Manifest::files>("files", required), field<&Manifest::key_id>("key_id", required),
-    field<&Manifest::signature>("signature", required));
+std::string backticked(std::string_view text) {
+  return "`" + std::string(text) + "`";
+}
+
+// How a found value is named in "invalid type" and "invalid value" messages.
+std::string describe(const JsonValue& value) {
+  struct Name {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool flag) const { return flag ? "boolean `true`" : "boolean `false`"; }
+    std::string operator()(std::int64_t number) const {
+      return "integer " + backticked(std::to_string(number));
+    }
+    std::string operator()(std::uint64_t number) const {
+      return "integer " + backticked(std::to_string(number));
+    }
+    std::string operator()(const JsonValue::Float& number) const {
+      std::string text;
+      write_canonical_json(JsonValue{number}, text);
+      return "floating point " + backticked(text);
+    }
+    std::string operator()(const std::string& text) const {
+      std::string out = "string ";
+      json::append_string(out, text);
+      return out;
+    }
+    std::string operator()(const JsonValue::Array&) const { return "sequence"; }
+    std::string operator()(const JsonValue::Object&) const { return "map"; }
+  };
+  return std::visit(Name{}, value.data);
+}
+
+std::unexpected<std::string> invalid_type(const JsonValue& value, std::string_view expected) {
+  return std::unexpected("invalid type: " + describe(value) + ", expected " +
+                         std::string(expected));
+}
+
+template <class T>
+Read read_integer(const JsonValue& value, T& out, std::string_view width) {
+  if (const auto* number = std::get_if<std::uint64_t>(&value.data)) {
+    if (*number <= std::numeric_limits<T>::max()) {
+      out = static_cast<T>(*number);
+      return {};
+    }
+  } else if (const auto* negative = std::get_if<std::int64_t>(&value.data)) {
+    if (*negative == 0) {  // written "-0"
+      out = 0;
+      return {};
+    }
+  } else {
+    return invalid_type(value, width);
+  }
+  return std::unexpected("invalid value: " + describe(value) + ", expected " + std::string(width));
+}
+
+Read read_u32(const JsonValue& value, std::uint32_t& out) {
+  return read_integer(value, out, "u32");
+}
+
+Read read_u64(const JsonValue& value, std::uint64_t& out) {
+  return read_integer(value, out, "u64");
+}
+
+Read read_text(const JsonValue& value, std::string& out) {
+  const auto* text = std::get_if<std::string>(&value.data);
+  if (!text) return invalid_type(value, "a string");
+  out = *text;
+  return {};
+}
+
+// One field of a record: its key, whether the record fails without it, and
+// how the member that counts for it is read.
+template <class T>
+struct ValueField {
+  std::string_view key;
+  bool required;
+  Read (*read)(const JsonValue& value, T& out);
+};
+
+template <class T, std::size_t N>
+Read read_record(const JsonValue& value, std::string_view name,
+                 const std::array<ValueField<T>, N>& fields, T& out) {
+  const auto* members = std::get_if<JsonValue::Object>(&value.data);
+  if (!members) return invalid_type(value, name);
+  // The member that counts for each field: the last one of its key.
+  std::array<const JsonMember*, N> counts{};
+  for (const auto& member : *members) {
+    for (std::size_t f = 0; f < N; ++f) {
+      if (fields[f].key == member.key) {
+        counts[f] = &member;
+        break;
+      }
+    }
+  }
+  // In document order, so the first bad member named is the first one written.
+  for (const auto& member : *members) {
+    for (std::size_t f = 0; f < N; ++f) {
+      if (counts[f] != &member) continue;
+      if (auto read = fields[f].read(member.value, out); !read) return read;
+      break;
+    }
+  }
+  for (std::size_t f = 0; f < N; ++f) {
+    if (fields[f].required && counts[f] == nullptr) {
+      return std::unexpected("missing field " + backticked(fields[f].key));
+    }
+  }
+  return {};
+}
+
+template <auto Member, auto Reader>
+Read member(const JsonValue& value, auto& out) {
+  return Reader(value, out.*Member);
+}
+
+Read read_file_entry(const JsonValue& value, FileEntry& out) {
+  static constexpr std::array<ValueField<FileEntry>, 3> kFields{{
+      {"name", true, member<&FileEntry::name, read_text>},
+      {"sha256", true, member<&FileEntry::sha256, read_text>},
+      {"bytes", true, member<&FileEntry::bytes, read_u64>},
+  }};
+  return read_record(value, "struct FileEntry", kFields, out);
+}
+
+Read read_files(const JsonValue& value, std::vector<FileEntry>& out) {
+  const auto* elements = std::get_if<JsonValue::Array>(&value.data);
+  if (!elements) return invalid_type(value, "a sequence");
+  out.clear();
+  out.reserve(elements->size());
+  for (const auto& element : *elements) {
+    if (auto read = read_file_entry(element, out.emplace_back()); !read) return read;
+  }
+  return {};
+}
+
+// Absent or null: none.
+Read read_rollback_of(const JsonValue& value, std::optional<std::uint32_t>& out) {
+  if (std::holds_alternative<std::nullptr_t>(value.data)) {
+    out.reset();
+    return {};
+  }
+  std::uint32_t number = 0;
+  if (auto read = read_u32(value, number); !read) return read;
+  out = number;
+  return {};
+}
+
+std::expected<Manifest, std::string> manifest_from(const JsonValue& value) {
+  static constexpr std::array<ValueField<Manifest>, 10> kFields{{
+      {"schema_version", true, member<&Manifest::schema_version, read_u32>},
+      {"package_version", true, member<&Manifest::package_version, read_u32>},
+      {"channel", true, member<&Manifest::channel, read_text>},
+      {"seq", true, member<&Manifest::seq, read_u64>},
+      {"rollback_of", false, member<&Manifest::rollback_of, read_rollback_of>},
+      {"created_at", true, member<&Manifest::created_at, read_text>},
+      {"min_app_version", true, member<&Manifest::min_app_version, read_text>},
+      {"files", true, member<&Manifest::files, read_files>},
+      {"key_id", true, member<&Manifest::key_id, read_text>},
+      {"signature", true, member<&Manifest::signature, read_text>},
+  }};
+  Manifest manifest;
+  if (auto read = read_record(value, "struct Manifest", kFields, manifest); !read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  return manifest;
+}
 
 constexpr std::string_view kSignaturePrefix = "ed25519:";
 constexpr std::string_view kUnsigned[] = {"signature", "key_id"};
@@ -96,14 +256,6 @@ std::expected<Manifest, PackageError> signature_checked(Manifest manifest, const
 }
 
 }  // namespace
-
-json::Status read_value(json::Value& value, FileEntry& out) {
-  return kFileEntry.read(value, out);
-}
-
-json::Status read_value(json::Value& value, Manifest& out) {
-  return kManifest.read(value, out);
-}
 
 std::string PackageError::text() const {
   switch (kind) {
@@ -272,7 +424,7 @@ std::expected<Manifest, PackageError> verify_manifest(std::string_view bytes,
   if (low_bits != 1)
     return std::unexpected(error(Kind::UnsupportedSchema, std::to_string(low_bits)));
 
-  auto manifest = read_manifest(bytes);
+  auto manifest = manifest_from(*value);
   if (!manifest) return std::unexpected(error(Kind::Invalid, std::move(manifest.error())));
   if (manifest->channel != channel) {
     return std::unexpected(error(Kind::WrongChannel, manifest->channel));
@@ -292,8 +444,9 @@ std::expected<Manifest, PackageError> verify_manifest(std::string_view bytes,
 }
 
 std::expected<Manifest, std::string> read_manifest(std::string_view text) {
-  return json::read_document_text<Manifest>(
-      text, [](json::Value& value, Manifest& out) { return read_value(value, out); });
+  auto value = parse_json_value(text);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return manifest_from(*value);
 }
 
 std::expected<void, PackageError> check_file(const FileEntry& entry, std::string_view bytes) {

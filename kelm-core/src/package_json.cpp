@@ -122,31 +122,24 @@ json::Status read_value(json::Value& value, JsonValue& out) {
     }
     case json::Kind::Number:
       return read_number(value, out);
-    case json::Kind::String: {
-      std::string text;
-      if (auto status = value.read(text); !status) return status;
-      out.data = std::move(text);
-      return {};
-    }
+    case json::Kind::String:
+      return value.read(out.data.emplace<std::string>());
     case json::Kind::Array: {
-      JsonValue::Array elements;
-      auto status = value.read_list([&](json::Value& element) -> json::Status {
-        elements.emplace_back();
-        return read_value(element, elements.back());
+      auto& elements = out.data.emplace<JsonValue::Array>();
+      return value.read_list([&](json::Value& element) -> json::Status {
+        return read_value(element, elements.emplace_back());
       });
-      out.data = std::move(elements);
-      return status;
     }
     case json::Kind::Object:
       break;
   }
-  JsonValue::Object members;
-  auto status = value.read_entries([&](std::string_view key, json::Value& entry) -> json::Status {
-    members.push_back(JsonMember{std::string(key), {}});
-    return read_value(entry, members.back().value);
+  // Most objects of a manifest are file entries of three members: room for
+  // them from the start spares the growing.
+  auto& members = out.data.emplace<JsonValue::Object>();
+  members.reserve(4);
+  return value.read_entries([&](std::string_view key, json::Value& entry) -> json::Status {
+    return read_value(entry, members.emplace_back(JsonMember{std::string(key), {}}).value);
   });
-  out.data = std::move(members);
-  return status;
 }
 
 std::expected<JsonValue, std::string> parse_json_value(std::string_view text) {

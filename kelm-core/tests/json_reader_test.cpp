@@ -215,6 +215,18 @@ TEST(JsonReader, IntegersOnlyWithinTheFieldWidth) {
        "invalid type: floating point `1e2`, expected u32",
        "invalid type: floating point `1e2`, expected u64",
        "invalid type: floating point `1e2`, expected i32"},
+      {"18446744073709551616", "invalid type: floating point `18446744073709551616`, expected u8",
+       "invalid type: floating point `18446744073709551616`, expected i8",
+       "invalid type: floating point `18446744073709551616`, expected u16",
+       "invalid type: floating point `18446744073709551616`, expected u32",
+       "invalid type: floating point `18446744073709551616`, expected u64",
+       "invalid type: floating point `18446744073709551616`, expected i32"},
+      {"-9223372036854775809", "invalid type: floating point `-9223372036854775809`, expected u8",
+       "invalid type: floating point `-9223372036854775809`, expected i8",
+       "invalid type: floating point `-9223372036854775809`, expected u16",
+       "invalid type: floating point `-9223372036854775809`, expected u32",
+       "invalid type: floating point `-9223372036854775809`, expected u64",
+       "invalid type: floating point `-9223372036854775809`, expected i32"},
       {"\"5\"", "invalid type: string \"5\", expected u8",
        "invalid type: string \"5\", expected i8", "invalid type: string \"5\", expected u16",
        "invalid type: string \"5\", expected u32", "invalid type: string \"5\", expected u64",
@@ -281,6 +293,55 @@ TEST(JsonReader, RootScalarsWithLongTokensOrTrailingBlanks) {
   const auto five = read_both_ways<std::int32_t>(
       "5" + blanks, [](Value& v, std::int32_t& out) { return v.read(out); });
   EXPECT_EQ(five, 5);
+}
+
+// simdjson refuses an integer beyond 64 bits; the layer holds it as the
+// nearest double, everywhere a number may stand. Beyond a double's range a
+// number is still refused.
+TEST(JsonReader, IntegersBeyond64BitsAreDoubles) {
+  const auto compact = [](std::string_view text) {
+    return read_both_ways<RawJson>(text, [](Value& v, RawJson& out) { return read_value(v, out); });
+  };
+  const struct {
+    std::string text;
+    std::string_view result;  // the compact text, or the error
+  } cases[] = {
+      {"123456789012345678901234567890", "1.2345678901234568e+29"},
+      {"-99999999999999999999 ", "-1e+20"},
+      {R"({"a": [18446744073709551616, 0]})", R"({"a":[18446744073709551616.0,0]})"},
+      {"1" + std::string(308, '0'), "1e+308"},
+      {"[1" + std::string(400, '0') + "]", "Problem while parsing a number at line 1 column 2"},
+      {"[1e400]", "Problem while parsing a number at line 1 column 2"},
+      {"[-012345678901234567890]", "Problem while parsing a number at line 1 column 2"},
+      {"[12345678901234567890123x]", "Problem while parsing a number at line 1 column 2"},
+      {"[12345678901234567890123 4]",
+       "The JSON document has an improper structure: missing or superfluous commas, braces, "
+       "missing keys, etc at line 1 column 26"},
+  };
+  for (const auto& c : cases) {
+    const auto raw = compact(c.text);
+    EXPECT_EQ(raw ? raw->text : raw.error(), c.result) << c.text;
+  }
+
+  // A record skips one in an unknown key, and every reader of a shared
+  // document reads it.
+  const std::string text = R"({"other": 123456789012345678901234567890, "name": "x", "count": 4})";
+  EXPECT_EQ(read_probe(text), [] {
+    Probe probe = named("x");
+    probe.count = 4;
+    return probe;
+  }());
+  Probe first;
+  std::string second;
+  auto read_first = [&](Value& root) { return read_probe_with(root, first, false); };
+  auto read_second = [&](Value& root) { return root.read_json(second); };
+  const Reader readers[] = {read_first, read_second};
+  ASSERT_TRUE(read_document(text, readers).has_value());
+  EXPECT_EQ(first.name, "x");
+  EXPECT_EQ(second, R"({"other":1.2345678901234568e+29,"name":"x","count":4})");
+  EXPECT_EQ(read_probe(R"({"name": "x", "count": 123456789012345678901234567890})").error(),
+            "invalid type: floating point `123456789012345678901234567890`, expected u8 at line 1 "
+            "column 24");
 }
 
 TEST(JsonReader, RecordAsArrayOfItsValuesWhenAsked) {

@@ -335,8 +335,134 @@ TEST_F(Verify, RefusesInTheOrderOfItsTests) {
 
   const auto no_key = verify(replaced(good, R"("key_id":"2026-a",)", ""));
   ASSERT_FALSE(no_key);
-  EXPECT_TRUE(no_key.error().text().starts_with("manifest is not valid: missing field `key_id`"))
-      << no_key.error().text();
+  EXPECT_EQ(no_key.error().text(), "manifest is not valid: missing field `key_id`");
+}
+
+// The record is read from the value parsed once, with no place in its
+// messages; a stored manifest reads the same way.
+TEST_F(Verify, ReadsTheRecordFromTheParsedValue) {
+  struct Case {
+    std::string text;
+    std::string payload;  // of "manifest is not valid: {}"
+  };
+  const std::string good = standard();
+  const std::string files = R"(,"files":[{"name":"events.json","sha256":"00","bytes":2}])";
+  const auto with = [&](std::string_view from, std::string_view to) {
+    return replaced(good, from, to);
+  };
+  const std::string too_large = with(R"("seq":42)", R"("seq":42,"big":1e400)");
+  const std::string too_long =
+      with(R"("seq":42)", R"("seq":42,"big":1)" + std::string(400, '0') + "}");
+  const auto column = [](const std::string& text, std::string_view at) {
+    return " at line 1 column " + std::to_string(text.find(at) + 1);
+  };
+  const Case cases[] = {
+      {with(files, ""), "missing field `files`"},
+      {with(R"("created_at":"2026-12-01T10:00:00Z",)", ""), "missing field `created_at`"},
+      {with(R"(,"bytes":2)", ""), "missing field `bytes`"},
+      {with(R"("package_version":7)", R"("package_version":"7")"),
+       "invalid type: string \"7\", expected u32"},
+      {with(R"("package_version":7)", R"("package_version":4294967296)"),
+       "invalid value: integer `4294967296`, expected u32"},
+      {with(R"("seq":42)", R"("seq":-42)"), "invalid value: integer `-42`, expected u64"},
+      {with(R"("seq":42)", R"("seq":123456789012345678901234567890)"),
+       "invalid type: floating point `1.2345678901234568e+29`, expected u64"},
+      {with(R"("bytes":2)", R"("bytes":18446744073709551616)"),
+       "invalid type: floating point `18446744073709551616.0`, expected u64"},
+      {with(R"("bytes":2)", R"("bytes":1.5)"), "invalid type: floating point `1.5`, expected u64"},
+      {with(R"("seq":42)", R"("seq":42,"rollback_of":-1)"),
+       "invalid value: integer `-1`, expected u32"},
+      {with(R"("seq":42)", R"("seq":42,"rollback_of":"6")"),
+       "invalid type: string \"6\", expected u32"},
+      {with(R"("channel":"stable")", R"("channel":null)"), "invalid type: null, expected a string"},
+      {with(R"("min_app_version":"1.4")", R"("min_app_version":[])"),
+       "invalid type: sequence, expected a string"},
+      {with(files, R"(,"files":{})"), "invalid type: map, expected a sequence"},
+      {with(files, R"(,"files":[true])"),
+       "invalid type: boolean `true`, expected struct FileEntry"},
+      {with(R"("name":"events.json")", R"("name":7)"),
+       "invalid type: integer `7`, expected a string"},
+      // In document order: the first bad member written is the one named.
+      {replaced(
+           replaced(with(files, ""), R"("schema_version":1)", R"("schema_version":1,"files":7)"),
+           R"("package_version":7)", R"("package_version":"7")"),
+       "invalid type: integer `7`, expected a sequence"},
+      // Still not JSON: a number beyond a double's range.
+      {too_large, "Problem while parsing a number" + column(too_large, "1e400")},
+      {too_long, "Problem while parsing a number" + column(too_long, "1000")},
+  };
+  for (const auto& c : cases) {
+    const auto result = verify(c.text);
+    ASSERT_FALSE(result) << c.text;
+    EXPECT_EQ(result.error(), (PackageError{Kind::Invalid, c.payload})) << c.text;
+    const auto stored = read_manifest(c.text);
+    ASSERT_FALSE(stored) << c.text;
+    EXPECT_EQ(stored.error(), c.payload) << c.text;
+  }
+  EXPECT_EQ(read_manifest("[]").error(), "invalid type: sequence, expected struct Manifest");
+}
+
+// Of a member given twice the later counts, inside the files too: the
+// canonical text the signature covers holds only the later.
+TEST_F(Verify, OfAMemberGivenTwiceTheLaterCounts) {
+  struct Case {
+    std::string text;
+    std::uint64_t seq;
+    FileEntry file;
+  };
+  const std::string good = standard();
+  const auto with = [&](std::string_view from, std::string_view to) {
+    return replaced(good, from, to);
+  };
+  const auto signed_with = [&](std::string_view from, std::string_view to) {
+    return signed_manifest(replaced(kMembers, from, to), a_);
+  };
+  const FileEntry events{"events.json", "00", 2};
+  const Case cases[] = {
+      // Signed as one member: an earlier one, whatever it holds, is not read.
+      {with(R"("seq":42)", R"("seq":"x","seq":42)"), 42, events},
+      {with(R"("name":"events.json")", R"("name":"Bad/Name","name":"events.json")"), 42, events},
+      {with(R"("bytes":2)", R"("bytes":-1,"bytes":2)"), 42, events},
+      {with(R"({"schema_version":1)", R"({"schema_version":2,"schema_version":1)"), 42, events},
+      // Signed with both: the later is what the signature covers.
+      {signed_with(R"("seq":42)", R"("seq":42,"seq":43)"), 43, events},
+      {signed_with(R"("bytes":2)", R"("bytes":2,"bytes":5)"), 42, {"events.json", "00", 5}},
+  };
+  for (const auto& c : cases) {
+    const auto manifest = verify(c.text);
+    ASSERT_TRUE(manifest) << c.text << ": " << manifest.error().text();
+    EXPECT_EQ(manifest->seq, c.seq) << c.text;
+    EXPECT_EQ(manifest->files, std::vector<FileEntry>{c.file}) << c.text;
+    EXPECT_EQ(read_manifest(c.text), *manifest) << c.text;
+  }
+  // Signed over seq 42, but 43 comes later and counts.
+  EXPECT_EQ(verify(with(R"("seq":42)", R"("seq":42,"seq":43)")).error().kind, Kind::BadSignature);
+  EXPECT_EQ(
+      verify(with(R"("schema_version":1)", R"("schema_version":1,"schema_version":2)")).error(),
+      (PackageError{Kind::UnsupportedSchema, "2"}));
+}
+
+// An integer beyond 64 bits is held as a double, and the canonical text has
+// that double's shortest form.
+TEST_F(Verify, IntegersBeyond64BitsAreDoubles) {
+  std::string canonical;
+  write_canonical_json(
+      *parse_json_value(R"({"b":-99999999999999999999,"a":123456789012345678901234567890})"),
+      canonical);
+  EXPECT_EQ(canonical, R"({"a":1.2345678901234568e+29,"b":-1e+20})");
+
+  const std::string big =
+      signed_manifest(std::string(kMembers) + R"(,"big":123456789012345678901234567890)", a_);
+  const auto manifest = verify(big);
+  ASSERT_TRUE(manifest) << manifest.error().text();
+  EXPECT_EQ(read_manifest(big), *manifest);
+  // The same double written another way is the same value; another one is not.
+  EXPECT_TRUE(verify(replaced(big, "123456789012345678901234567890", "1.2345678901234568e29")));
+  EXPECT_EQ(
+      verify(replaced(big, "123456789012345678901234567890", "223456789012345678901234567890"))
+          .error()
+          .kind,
+      Kind::BadSignature);
 }
 
 TEST_F(Verify, RefusesFileNamesOnlyAfterTheSignature) {

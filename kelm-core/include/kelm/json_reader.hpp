@@ -10,7 +10,10 @@
 //     with "duplicate field `{}`"; a missing required key fails with
 //     "missing field `{}`"; a missing optional key keeps the caller's default;
 //   - integers are JSON integers only (no fraction, no exponent) within the
-//     field's width: "invalid value: integer `{}`, expected u8";
+//     field's width: "invalid value: integer `{}`, expected u8"; an integer
+//     beyond 64 bits is held as the nearest double, like a number with a
+//     fraction ("invalid type: floating point `{}`, expected u8"), and one
+//     beyond a double's range is not valid JSON here;
 //   - null is a value only where the caller reads an optional;
 //   - a value of the wrong JSON type fails with "invalid type: {}, expected {}".
 // The first failure ends the reading. A failure is one message plus the byte
@@ -175,8 +178,8 @@ class Value {
   Status skip();
 
   // The value's compact JSON text: objects keep their entries in document
-  // order; a number with a fraction or an exponent is written in the shortest
-  // form that reads back as the same double.
+  // order; a number with a fraction or an exponent, or an integer beyond 64
+  // bits, is written in the shortest form that reads back as the same double.
   Status read_json(std::string& out);
 
   // A failure at this value's start.

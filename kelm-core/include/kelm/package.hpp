@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/json_reader.hpp"
 #include "kelm/package_json.hpp"
 
 namespace kelm {
@@ -38,6 +37,8 @@ struct FileEntry {
   friend bool operator==(const FileEntry&, const FileEntry&) = default;
 };
 
+// Read from the parsed value; of a member given twice the later counts, as
+// in the canonical text the signature covers.
 struct Manifest {
   std::uint32_t schema_version = 0;
   std::uint32_t package_version = 0;
@@ -51,9 +52,6 @@ struct Manifest {
   std::string signature;  // "ed25519:" and the Base64 of 64 bytes
   friend bool operator==(const Manifest&, const Manifest&) = default;
 };
-
-json::Status read_value(json::Value& value, FileEntry& out);
-json::Status read_value(json::Value& value, Manifest& out);
 
 struct PackageError {
   enum class Kind : std::uint8_t {
@@ -115,7 +113,9 @@ std::expected<Manifest, PackageError> verify_manifest(std::string_view bytes,
                                                       std::string_view app_version);
 
 // The manifest record alone, nothing verified (a stored manifest was
-// verified before it was written). The reader's message on failure.
+// verified before it was written), read as `verify_manifest` reads it: the
+// text parsed, then the record read from the value. The reader's message on
+// failure.
 std::expected<Manifest, std::string> read_manifest(std::string_view text);
 
 // Whether the bytes are the file the entry describes: length first, then

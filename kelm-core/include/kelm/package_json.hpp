@@ -23,7 +23,8 @@ namespace kelm {
 struct JsonMember;
 
 struct JsonValue {
-  // A number written with a fraction or an exponent.
+  // A number written with a fraction or an exponent, or an integer beyond 64
+  // bits.
   struct Float {
     double value = 0;
     friend bool operator==(const Float&, const Float&) = default;
