@@ -37,7 +37,7 @@ TEST(Envelope, RejectsMalformedMessagesSayingWhatIsWrongAndWhere) {
       {R"({"id":1.5,"cmd":"c"})",
        "invalid type: floating point `1.5`, expected u64 at line 1 column 7"},
       {R"({"id":18446744073709551616,"cmd":"c"})",
-       "Problem while parsing a number at line 1 column 7"},
+       "invalid type: floating point `18446744073709551616`, expected u64 at line 1 column 7"},
       {R"({"id":1,"cmd":3})", "invalid type: integer `3`, expected a string at line 1 column 15"},
       {R"({"id":1,"cmd":"c","args":"x"})",
        "invalid type: string \"x\", expected an arguments object or a byte array at line 1 "
