@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelm/package.hpp"
@@ -23,22 +24,29 @@ struct Package {
   std::vector<kelm::TrustedKey> keys;
 };
 
+// A package of these files, its manifest signed with the bench's key.
+Package signed_package(const std::vector<salvek::publish::PackageFile>& files) {
+  const auto key = salvek::publish::key_from_seed("bench", 3);
+  kelm::Manifest fields;
+  fields.package_version = 7;
+  fields.channel = "stable";
+  fields.seq = 31;
+  fields.created_at = "2026-12-01T10:00:00Z";
+  fields.min_app_version = "1";
+  const auto unsigned_text = salvek::publish::build_manifest(fields, files);
+  Package p;
+  p.manifest = salvek::publish::sign_manifest(*unsigned_text, key).value();
+  p.keys = kelm::parse_trusted_keys("[" + salvek::publish::key_list_entry(key) + "]").value();
+  return p;
+}
+
 const Package& package() {
   static const Package built = [] {
-    Package p;
-    p.file.resize(kFileBytes);
-    for (std::size_t i = 0; i < p.file.size(); ++i)
-      p.file[i] = static_cast<char>('a' + i * 7919 % 26);
-    const auto key = salvek::publish::key_from_seed("bench", 3);
-    kelm::Manifest fields;
-    fields.package_version = 7;
-    fields.channel = "stable";
-    fields.seq = 31;
-    fields.created_at = "2026-12-01T10:00:00Z";
-    fields.min_app_version = "1";
-    const auto unsigned_text = salvek::publish::build_manifest(fields, {{"events.json", p.file}});
-    p.manifest = salvek::publish::sign_manifest(*unsigned_text, key).value();
-    p.keys = kelm::parse_trusted_keys("[" + salvek::publish::key_list_entry(key) + "]").value();
+    std::string file(kFileBytes, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i)
+      file[i] = static_cast<char>('a' + i * 7919 % 26);
+    Package p = signed_package({{"events.json", file}});
+    p.file = std::move(file);
     return p;
   }();
   return built;
@@ -62,22 +70,12 @@ const Package& manifest_of(int count) {
   static std::map<int, Package> built;
   auto [at, added] = built.try_emplace(count);
   if (!added) return at->second;
-  Package& p = at->second;
   std::vector<salvek::publish::PackageFile> files;
   for (int i = 0; i < count; ++i) {
     files.push_back({"file-" + std::to_string(i) + ".json", std::to_string(i)});
   }
-  const auto key = salvek::publish::key_from_seed("bench", 3);
-  kelm::Manifest fields;
-  fields.package_version = 7;
-  fields.channel = "stable";
-  fields.seq = 31;
-  fields.created_at = "2026-12-01T10:00:00Z";
-  fields.min_app_version = "1";
-  const auto unsigned_text = salvek::publish::build_manifest(fields, files);
-  p.manifest = salvek::publish::sign_manifest(*unsigned_text, key).value();
-  p.keys = kelm::parse_trusted_keys("[" + salvek::publish::key_list_entry(key) + "]").value();
-  return p;
+  at->second = signed_package(files);
+  return at->second;
 }
 
 void BM_VerifyManifest(benchmark::State& state) {
