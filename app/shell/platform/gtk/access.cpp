@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dev_server.hpp"
+#include "platform/web/web_view.hpp"
 
 namespace salvek::platform::gtk {
 
@@ -60,7 +61,7 @@ bool is_page_of(std::string_view origin, std::string_view uri) {
 }  // namespace
 
 bool is_own_page(std::string_view uri) {
-  return is_page_of(kOrigin, uri);
+  return is_page_of(web::kOrigin, uri);
 }
 
 bool is_dev_server_page(std::string_view uri) {
@@ -73,7 +74,7 @@ bool admits_page(std::string_view window_page, std::string_view uri) {
 
 std::string page_address(std::string_view url) {
   if (is_dev_server_page(url)) return std::string(url);
-  std::string address(kOrigin);
+  std::string address(web::kOrigin);
   if (!url.starts_with('/')) address += '/';
   address += url;
   return address;

@@ -10,10 +10,6 @@
 
 namespace salvek::platform::gtk {
 
-// The scheme and origin under which the shell serves its assets.
-inline constexpr std::string_view kScheme = "salvek";
-inline constexpr std::string_view kOrigin = "salvek://localhost";
-
 // A glob where "*" matches any run of characters (also none) and every other
 // character only itself.
 bool pattern_matches(std::string_view pattern, std::string_view text);

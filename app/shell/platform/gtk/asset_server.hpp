@@ -11,14 +11,11 @@
 
 #include "platform/assets.hpp"
 #include "platform/context.hpp"
+#include "platform/web/web_view.hpp"
 
 namespace salvek::platform::gtk {
 
-struct AssetResponse {
-  int status;  // 200 or 404
-  std::string content_type;
-  std::string body;
-};
+using AssetResponse = web::Served;
 
 // The policy header: the directives in their order, "; " between them, the
 // script hashes after the sources of "script-src".

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gtk/web_module.hpp"
+
 namespace salvek::platform::gtk {
 namespace {
 
@@ -21,6 +23,11 @@ std::string own_executable() {
 
 }  // namespace
 
+PageSources::PageSources(const Context& context, BridgeScripts scripts)
+    : server_(*context.assets, context.page_routes, context.plain_assets),
+      policy_(content_security_policy(context.csp, context.assets->script_hashes)),
+      scripts_(std::move(scripts)) {}
+
 GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugin> plugins,
                CommandHandler handler, BridgeScripts bridge_scripts)
     : context_(std::move(context)),
@@ -28,12 +35,10 @@ GtkApp::GtkApp(Context context, std::vector<std::string> args, std::vector<Plugi
       executable_(own_executable()),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
-      bridge_scripts_(std::move(bridge_scripts)),
-      server_(*context_.assets, context_.page_routes, context_.plain_assets),
-      policy_(content_security_policy(context_.csp, context_.assets->script_hashes)) {}
+      pages_(context_, std::move(bridge_scripts)) {}
 
 GtkApp::~GtkApp() {
-  std::map<std::string, std::shared_ptr<PageWindow>, std::less<>> windows;
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows;
   {
     std::lock_guard lock(windows_mutex_);
     windows = windows_;
@@ -42,14 +47,14 @@ GtkApp::~GtkApp() {
     (void)window->destroy();
 }
 
-std::shared_ptr<PageWindow> GtkApp::find_page_window(std::string_view label) {
+std::shared_ptr<WebWindow> GtkApp::find_web_window(std::string_view label) {
   std::lock_guard lock(windows_mutex_);
   const auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
-  return find_page_window(label);
+  return find_web_window(label);
 }
 
 std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
@@ -57,17 +62,17 @@ std::expected<std::shared_ptr<Window>, std::string> GtkApp::build_window(
   if (!main_.is_current()) return std::unexpected(std::string(kNotOnMainThread));
   // Builds run on the main thread only, so this check and the insertion
   // below cannot be split by another build of the same label.
-  if (find_page_window(config.label)) {
+  if (find_web_window(config.label)) {
     return std::unexpected("a window labelled " + config.label + " already exists");
   }
   // The web engine comes in with the first window, not at start: a process
   // that only shows the tray never maps it.
   if (!engine_) {
-    auto engine = make_web_engine(*this);
+    auto engine = make_web_engine(pages_);
     if (!engine) return std::unexpected(engine.error());
     engine_ = std::move(*engine);
   }
-  auto window = engine_->build_window(*this, config);
+  auto window = WebWindow::create(*this, *engine_, config);
   std::lock_guard lock(windows_mutex_);
   windows_.emplace(config.label, window);
   return window;
@@ -139,7 +144,7 @@ std::expected<std::optional<Monitor>, std::string> GtkApp::monitor_from_point(do
 
 void GtkApp::deliver(std::string_view label, std::string_view event,
                      std::string_view payload_json) {
-  std::vector<std::shared_ptr<PageWindow>> targets;
+  std::vector<std::shared_ptr<WebWindow>> targets;
   {
     std::lock_guard lock(windows_mutex_);
     for (const auto& [name, window] : windows_) {

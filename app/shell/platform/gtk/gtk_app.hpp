@@ -20,7 +20,8 @@
 #include "platform/gtk/pool_runtime.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/gtk/status_notifier.hpp"
-#include "platform/gtk/web_engine.hpp"
+#include "platform/gtk/web_window.hpp"
+#include "platform/web/web_view.hpp"
 
 namespace salvek::platform::gtk {
 
@@ -28,6 +29,23 @@ namespace salvek::platform::gtk {
 struct BridgeScripts {
   std::string page;   // the page's API, in the page's own script world
   std::string relay;  // the only script that sees the shell's channel
+};
+
+// What the web module may ask of the program: the assets, the page policy
+// and the bridge's scripts.
+class PageSources final : public web::WebHost {
+ public:
+  PageSources(const Context& context, BridgeScripts scripts);
+
+  web::Served serve(std::string_view path) const override { return server_.serve(path); }
+  const std::string& policy() const override { return policy_; }
+  const std::string& page_script() const override { return scripts_.page; }
+  const std::string& relay_script() const override { return scripts_.relay; }
+
+ private:
+  AssetServer server_;
+  std::string policy_;
+  BridgeScripts scripts_;
 };
 
 class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
@@ -75,14 +93,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   // The program file this process runs, as found at start ("" when unknown).
   const std::string& executable() const { return executable_; }
   const MainThread& main_thread() const { return main_; }
-  const AssetServer& assets() const { return server_; }
-  const std::string& policy() const { return policy_; }
-  const BridgeScripts& bridge_scripts() const { return bridge_scripts_; }
   const CommandHandler& handler() const { return handler_; }
-  // Main thread: the engine while a window exists (null before the first
-  // window and after the last one).
-  WebEngine* web_engine() const { return engine_.get(); }
-  std::shared_ptr<PageWindow> find_page_window(std::string_view label);
+  std::shared_ptr<WebWindow> find_web_window(std::string_view label);
 
  private:
   void deliver(std::string_view label, std::string_view event, std::string_view payload_json);
@@ -93,17 +105,17 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   std::string executable_;
   std::vector<Plugin> plugins_;
   CommandHandler handler_;
-  BridgeScripts bridge_scripts_;
-  AssetServer server_;
-  std::string policy_;
+  PageSources pages_;
   StateRegistry state_;
   PoolRuntime runtime_;
-  std::unique_ptr<WebEngine> engine_;
+  // While a window exists (null before the first window and after the last
+  // one); main thread only.
+  std::unique_ptr<web::WebEngine> engine_;
   std::unique_ptr<SingleInstance> single_instance_;
   std::shared_ptr<StatusNotifierTray> tray_;
 
   std::mutex windows_mutex_;  // guards windows_
-  std::map<std::string, std::shared_ptr<PageWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
 
   std::atomic<int> exit_code_{0};
   std::atomic<bool> exit_requested_{false};

@@ -1,5 +1,5 @@
-// Loads the web half (web_engine.hpp) from the copy built into the program:
-// its bytes go into an anonymous memory file that the dynamic loader opens
+// Loads the web module from the copy built into the program: its bytes go
+// into an anonymous memory file that the dynamic loader opens
 // through /proc/self/fd, so the program still runs with no file beside it.
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -11,7 +11,7 @@
 #include <span>
 
 #include "kelm/embedded_file.hpp"
-#include "platform/gtk/web_engine.hpp"
+#include "platform/gtk/web_module.hpp"
 
 // Page-aligned, so that the copy's pages can be given back after loading.
 KELM_EMBEDDED_FILE(salvek_web_module, SALVEK_WEB_MODULE_PATH, 4096);
@@ -32,7 +32,7 @@ class WebModule {
     return module;
   }
 
-  std::expected<MakeWebEngine*, std::string> entry() const {
+  std::expected<web::MakeWebEngine*, std::string> entry() const {
     if (!make_) return std::unexpected("the web engine cannot be loaded: " + error_);
     return make_;
   }
@@ -48,7 +48,7 @@ class WebModule {
     if (write_all(fd, bytes)) {
       const std::string path = "/proc/self/fd/" + std::to_string(fd);
       if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        make_ = reinterpret_cast<MakeWebEngine*>(dlsym(handle, kMakeWebEngineSymbol));
+        make_ = reinterpret_cast<web::MakeWebEngine*>(dlsym(handle, web::kMakeWebEngineSymbol));
         if (!make_) error_ = dlerror();
       } else {
         error_ = dlerror();
@@ -73,16 +73,17 @@ class WebModule {
     return true;
   }
 
-  MakeWebEngine* make_ = nullptr;
+  web::MakeWebEngine* make_ = nullptr;
   std::string error_;
 };
 
 }  // namespace
 
-std::expected<std::unique_ptr<WebEngine>, std::string> make_web_engine(GtkApp& app) {
+std::expected<std::unique_ptr<web::WebEngine>, std::string> make_web_engine(
+    const web::WebHost& host) {
   const auto make = WebModule::instance().entry();
   if (!make) return std::unexpected(make.error());
-  return std::unique_ptr<WebEngine>((*make)(&app));
+  return std::unique_ptr<web::WebEngine>((*make)(&host));
 }
 
 }  // namespace salvek::platform::gtk

@@ -1,10 +1,11 @@
-// A toplevel GTK window holding one web view that shows a page of the
-// embedded assets (or, made so in a development build, of the development
-// server). Its operations run on the main thread only (window.hpp);
-// the widget pointers are touched only there.
+// A toplevel GTK window holding one web view of the web module, which shows
+// a page of the embedded assets (or, made so in a development build, of the
+// development server). The window's operations run on the main thread only
+// (window.hpp); the widgets are touched only there. A page's bridge messages
+// arrive here from the view, are parsed off the main thread and routed on
+// it, in the page's order.
 #pragma once
 
-#include <cstddef>
 #include <deque>
 #include <expected>
 #include <functional>
@@ -15,31 +16,25 @@
 #include <type_traits>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "platform/context.hpp"
 #include "platform/gtk/envelope.hpp"
-#include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
-#include "platform/gtk/web_engine.hpp"
-#include "platform/gtk/webkit_compat.hpp"
+#include "platform/web/web_view.hpp"
 #include "platform/window.hpp"
 
 namespace salvek::platform::gtk {
 
 class GtkApp;
 
-using ScriptReplyPtr = GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
-
-// A bridge message is refused unread above this size: far more than any page
-// of the program sends, small enough to parse without a pause.
-inline constexpr std::size_t kMaxBridgeMessageBytes = 4 * 1024 * 1024;
-
-// The script world of the bridge's relay, the only one that sees the channel.
-inline constexpr char kBridgeWorld[] = "salvek-bridge";
-
-class WebWindow final : public PageWindow, public std::enable_shared_from_this<WebWindow> {
+class WebWindow final : public Window,
+                        public web::ViewOwner,
+                        public std::enable_shared_from_this<WebWindow> {
  public:
   // Main thread only.
-  static std::shared_ptr<WebWindow> create(GtkApp& app, const WindowConfig& config);
+  static std::shared_ptr<WebWindow> create(GtkApp& app, web::WebEngine& engine,
+                                           const WindowConfig& config);
   ~WebWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -55,11 +50,17 @@ class WebWindow final : public PageWindow, public std::enable_shared_from_this<W
   Status on_window_event(std::function<void(WindowEvent)> callback) override;
 
   // Main thread only.
-  WebKitWebView* view() const { return view_; }
+  web::WebView* view() const { return view_.get(); }
   GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   void listen(const std::string& event) { listening_.insert(event); }
   void unlisten(const std::string& event) { listening_.erase(event); }
-  void deliver(std::string_view event, std::string_view payload_json) override;
+  // Hands an event to the page when it listens for it.
+  void deliver(std::string_view event, std::string_view payload_json);
+
+  // The view's reports (web::ViewOwner).
+  bool admits(std::string_view uri) const override;
+  void page_changed() override { listening_.clear(); }  // a new document starts without listeners
+  void message(std::string text, std::unique_ptr<web::MessageReply> reply) override;
 
  private:
   WebWindow(GtkApp& app, std::string label, std::string page);
@@ -73,31 +74,23 @@ class WebWindow final : public PageWindow, public std::enable_shared_from_this<W
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer data);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
-                             WebKitScriptMessageReply* reply, gpointer data);
   void fire(WindowEvent event);
 
-  // A page's message on its way to the program: parsed off the main thread,
-  // then dispatched on it in arrival order.
+  // A page's message on its way to the program.
   struct Incoming {
-    ScriptReplyPtr reply;
+    std::shared_ptr<web::MessageReply> reply;
     std::string text;
   };
-  void receive(Incoming message);
   void read_inbox();
-  void dispatch(ScriptReplyPtr reply, std::expected<Envelope, std::string> envelope);
+  void dispatch(std::shared_ptr<web::MessageReply> reply,
+                std::expected<Envelope, std::string> envelope);
 
   GtkApp& app_;
   const std::string label_;
   const std::string page_;  // the configured page's address: what the window admits
   const MainThread main_;
-  GtkWidget* window_ = nullptr;  // null once destroyed
-  WebKitWebView* view_ = nullptr;
-  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GtkWidget* window_ = nullptr;                   // null once destroyed
+  std::unique_ptr<web::WebView> view_;            // null once destroyed
   std::set<std::string, std::less<>> listening_;  // events the page listens for
   std::vector<std::function<void(WindowEvent)>> callbacks_;
 
