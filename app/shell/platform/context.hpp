@@ -43,6 +43,11 @@ struct CspDirective {
   std::vector<std::string> sources;
 };
 
+// Whether the shell offers what an access row grants. A row of what it does
+// not offer still allows the call, which is answered "{group.operation} is
+// not supported by this shell".
+enum class Offered : bool { no, yes };
+
 // One row of the access tables: the operations of one shell or plug-in group
 // that pages in the listed windows may call. "*" allows every operation of the
 // group; `scope`, when not empty, lists the address patterns the group may
@@ -52,6 +57,7 @@ struct AccessRule {
   std::vector<std::string> operations;
   std::vector<std::string> windows;
   std::vector<std::string> scope;
+  Offered offered = Offered::yes;
 };
 
 struct Context {

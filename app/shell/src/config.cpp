@@ -73,28 +73,33 @@ std::vector<platform::CspDirective> page_policy() {
 }
 
 std::vector<platform::AccessRule> access_rules() {
+  using platform::Offered;
   const std::vector<std::string> both = {"main", "tray"};
   const std::vector<std::string> main_only = {"main"};
+  // The rows marked Offered::no grant what this shell does not offer; such a
+  // call is answered "… is not supported by this shell".
   return {
       {"app",
-       {"name", "version", "identifier", "bundle_type", "shell_version",
-        "supports_multiple_windows", "listen", "unlisten"},
+       {"name", "version", "identifier", "shell_version", "supports_multiple_windows"},
        both,
        {}},
+      {"app", {"bundle_type", "listen", "unlisten"}, both, {}, Offered::no},
       {"event", {"emit", "emit_to", "listen", "unlisten"}, both, {}},
-      {"image", {"from_bytes", "from_path", "from_rgba", "rgba", "size"}, both, {}},
-      {"menu", {"*"}, both, {}},
+      {"image", {"from_bytes", "from_path", "from_rgba", "rgba", "size"}, both, {}, Offered::no},
+      {"menu", {"*"}, both, {}, Offered::no},
       {"path",
        {"basename", "dirname", "extname", "join", "normalize", "resolve", "resolve_directory"},
        both,
-       {}},
-      {"resources", {"close"}, both, {}},
+       {},
+       Offered::no},
+      {"resources", {"close"}, both, {}, Offered::no},
       {"tray",
        {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_show_menu_on_left_click",
         "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
        both,
-       {}},
-      {"webview", {"list", "position", "size", "toggle_devtools"}, both, {}},
+       {},
+       Offered::no},
+      {"webview", {"list", "position", "size", "toggle_devtools"}, both, {}, Offered::no},
       {"window",
        {"position",
         "inner_position",
@@ -119,18 +124,16 @@ std::vector<platform::AccessRule> access_rules() {
         "toggle_maximize"},
        both,
        {}},
-      {"http",
-       {"fetch", "fetch_read_body", "fetch_cancel"},
-       both,
-       {std::string(kSiteOrigin) + "/*"}},
+      {"http", {"fetch"}, both, {std::string(kSiteOrigin) + "/*"}},
+      {"http", {"fetch_read_body", "fetch_cancel"}, both, {}, Offered::no},
       {"autostart", {"enable", "disable", "is_enabled"}, main_only, {}},
-      {"notification", {"*"}, main_only, {}},
-      {"opener",
-       {"open_url", "reveal_item"},
-       main_only,
-       {"mailto:*", "tel:*", "http://*", "https://*"}},
+      {"notification", {"show", "is_permission_granted", "request_permission"}, main_only, {}},
+      {"notification", {"*"}, main_only, {}, Offered::no},
+      {"opener", {"open_url"}, main_only, {"mailto:*", "tel:*", "http://*", "https://*"}},
+      {"opener", {"reveal_item"}, main_only, {}, Offered::no},
       {"process", {"restart"}, main_only, {}},
-      {"updater", {"check", "download", "install", "download_and_install"}, main_only, {}},
+      {"updater", {"check", "download_and_install"}, main_only, {}},
+      {"updater", {"download", "install"}, main_only, {}, Offered::no},
   };
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/dev_server.hpp"
+#include "platform/gtk/shell_operations.hpp"
 #include "src/config.hpp"
 
 namespace salvek::platform::gtk {
@@ -42,6 +46,29 @@ TEST(Access, TrayWindowLacksThePluginsOnlyMainMayCall) {
     EXPECT_EQ(find_access(rules, c.group, c.operation, "tray") != nullptr, c.tray)
         << c.group << '.' << c.operation;
     EXPECT_EQ(find_access(rules, c.group, c.operation, "other"), nullptr);
+  }
+}
+
+// The access table marks what the shell does not offer; the shell's operation
+// tables must agree with it both ways.
+TEST(Access, TheTableMarksExactlyWhatTheShellDoesNotOffer) {
+  const auto rules = access_rules();
+  const auto offered = offered_operations();
+  const auto offers = [&](const std::string& name) {
+    return std::ranges::find(offered, name) != offered.end();
+  };
+  for (const auto& rule : rules) {
+    for (const auto& operation : rule.operations) {
+      if (operation == "*") continue;
+      const std::string name = rule.group + "." + operation;
+      EXPECT_EQ(offers(name), rule.offered == Offered::yes) << name;
+    }
+  }
+  for (const auto& name : offered) {
+    const auto dot = name.find('.');
+    const AccessRule* rule = find_access(rules, name.substr(0, dot), name.substr(dot + 1), "main");
+    ASSERT_NE(rule, nullptr) << name << " is offered but no row grants it";
+    EXPECT_EQ(rule->offered, Offered::yes) << name;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -20,46 +22,91 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-bool application(OperationCall& call) {
-  const AppConfig& config = call.app.config();
-  const std::string_view op = call.operation;
-  Responder& r = call.responder;
-  if (op == "name") return r.resolve(json_string(config.product_name)), true;
-  if (op == "version") return r.resolve(json_string(config.version)), true;
-  if (op == "identifier") return r.resolve(json_string(config.identifier)), true;
-  if (op == "shell_version") return r.resolve(json_string(SALVEK_SHELL_VERSION)), true;
-  if (op == "supports_multiple_windows") return r.resolve("true"), true;
-  return false;
+// --- app: what the program is --------------------------------------------------
+
+template <std::string AppConfig::*member>
+void config_text(OperationCall& call) {
+  call.responder.resolve(json_string(call.app.config().*member));
 }
 
-bool events(OperationCall& call) {
-  const std::string_view op = call.operation;
-  const bool listen = op == "listen";
-  const bool unlisten = op == "unlisten";
-  const bool emit_to = op == "emit_to";
-  if (!listen && !unlisten && !emit_to && op != "emit") return false;
+void shell_version(OperationCall& call) {
+  call.responder.resolve(json_string(SALVEK_SHELL_VERSION));
+}
 
+void supports_multiple_windows(OperationCall& call) {
+  call.responder.resolve("true");
+}
+
+// clang-format off
+constexpr Operation kApplication[] = {
+    {"name", config_text<&AppConfig::product_name>},
+    {"version", config_text<&AppConfig::version>},
+    {"identifier", config_text<&AppConfig::identifier>},
+    {"shell_version", shell_version},
+    {"supports_multiple_windows", supports_multiple_windows},
+};
+// clang-format on
+
+// --- event: the page's listeners, and events to the pages ------------------------
+
+// Reads "event" (after "target" when asked for); answers the failure itself.
+std::optional<std::string> read_event(OperationCall& call, std::string* target = nullptr,
+                                      std::optional<kelm::json::RawJson>* payload = nullptr) {
   ArgReader read(call.name, call.args);
-  std::string target;
   std::string event;
-  std::optional<kelm::json::RawJson> payload;
-  if (emit_to) read.required("target", target);
+  if (target) read.required("target", *target);
   read.required("event", event);
-  if (!listen && !unlisten) read.optional("payload", payload);
-  if (read.error()) return call.responder.reject(*read.error()), true;
-
-  if (listen) {
-    call.from.listen(event);
-  } else if (unlisten) {
-    call.from.unlisten(event);
-  } else {
-    const std::string json = payload ? payload->text : "null";
-    const Status sent =
-        emit_to ? call.app.emit_to(target, event, json) : call.app.emit(event, json);
-    if (!sent) return call.responder.reject(sent.error()), true;
+  if (payload) read.optional("payload", *payload);
+  if (read.error()) {
+    call.responder.reject(*read.error());
+    return std::nullopt;
   }
-  return call.responder.resolve("null"), true;
+  return event;
 }
+
+void listen(OperationCall& call) {
+  if (const auto event = read_event(call)) {
+    call.from.listen(*event);
+    call.responder.resolve("null");
+  }
+}
+
+void unlisten(OperationCall& call) {
+  if (const auto event = read_event(call)) {
+    call.from.unlisten(*event);
+    call.responder.resolve("null");
+  }
+}
+
+void answer(OperationCall& call, const Status& sent) {
+  sent ? call.responder.resolve("null") : call.responder.reject(sent.error());
+}
+
+void emit(OperationCall& call) {
+  std::optional<kelm::json::RawJson> payload;
+  if (const auto event = read_event(call, nullptr, &payload)) {
+    answer(call, call.app.emit(*event, payload ? payload->text : "null"));
+  }
+}
+
+void emit_to(OperationCall& call) {
+  std::string target;
+  std::optional<kelm::json::RawJson> payload;
+  if (const auto event = read_event(call, &target, &payload)) {
+    answer(call, call.app.emit_to(target, *event, payload ? payload->text : "null"));
+  }
+}
+
+// clang-format off
+constexpr Operation kEvents[] = {
+    {"listen", listen},
+    {"unlisten", unlisten},
+    {"emit", emit},
+    {"emit_to", emit_to},
+};
+// clang-format on
+
+// --- the groups -----------------------------------------------------------------
 
 template <class T, std::size_t I = 0>
 constexpr std::size_t plugin_index() {
@@ -74,36 +121,70 @@ constexpr std::size_t kNoPlugin = std::variant_size_v<Plugin>;
 
 struct Group {
   std::string_view name;
-  bool (*run)(OperationCall&);
+  std::span<const Operation> (*operations)();
   std::size_t plugin;  // a page side of a plug-in exists only once it is registered
 };
 
+// clang-format off
 constexpr Group kGroups[] = {
-    {"app", application, kNoPlugin},
-    {"event", events, kNoPlugin},
-    {"window", window_query, kNoPlugin},
-    {"notification", notification_operation, plugin_index<NotificationPlugin>()},
-    {"opener", opener_operation, plugin_index<OpenerPlugin>()},
-    {"process", process_operation, plugin_index<ProcessPlugin>()},
-    {"autostart", autostart_operation, plugin_index<AutostartPlugin>()},
-    {"http", http_operation, plugin_index<HttpPlugin>()},
-    {"updater", updater_operation, plugin_index<UpdaterPlugin>()},
+    {"app", application_operations, kNoPlugin},
+    {"event", event_operations, kNoPlugin},
+    {"window", window_operations, kNoPlugin},
+    {"notification", notification_operations, plugin_index<NotificationPlugin>()},
+    {"opener", opener_operations, plugin_index<OpenerPlugin>()},
+    {"process", process_operations, plugin_index<ProcessPlugin>()},
+    {"autostart", autostart_operations, plugin_index<AutostartPlugin>()},
+    {"http", http_operations, plugin_index<HttpPlugin>()},
+    {"updater", updater_operations, plugin_index<UpdaterPlugin>()},
 };
+// clang-format on
 
 bool registered(const GtkApp& app, std::size_t plugin) {
   return plugin == kNoPlugin ||
          std::ranges::any_of(app.plugins(), [&](const Plugin& p) { return p.index() == plugin; });
 }
 
+const Operation* find_operation(const GtkApp& app, std::string_view group,
+                                std::string_view operation) {
+  const auto* found = std::ranges::find(kGroups, group, &Group::name);
+  if (found == std::end(kGroups) || !registered(app, found->plugin)) return nullptr;
+  const auto operations = found->operations();
+  const auto op = std::ranges::find(operations, operation, &Operation::name);
+  return op == operations.end() ? nullptr : &*op;
+}
+
 }  // namespace
+
+std::span<const Operation> application_operations() {
+  return kApplication;
+}
+
+std::span<const Operation> event_operations() {
+  return kEvents;
+}
+
+void answer_on_worker(OperationCall& call, std::function<void(Responder&)> work) {
+  auto responder = std::make_shared<Responder>(std::move(call.responder));
+  const Status spawned =
+      call.app.runtime().spawn([responder, work = std::move(work)] { work(*responder); });
+  if (!spawned) responder->reject(spawned.error());
+}
 
 void run_shell_operation(OperationCall& call) {
   const std::string_view group = std::string_view(call.name).substr(0, call.name.find('.'));
-  const auto* found = std::ranges::find(kGroups, group, &Group::name);
-  if (found != std::end(kGroups) && registered(call.app, found->plugin) && found->run(call)) {
-    return;
+  const Operation* op =
+      call.rule.offered == Offered::yes ? find_operation(call.app, group, call.operation) : nullptr;
+  if (!op) return call.responder.reject(call.name + " is not supported by this shell");
+  op->run(call);
+}
+
+std::vector<std::string> offered_operations() {
+  std::vector<std::string> names;
+  for (const Group& group : kGroups) {
+    for (const Operation& op : group.operations())
+      names.push_back(std::string(group.name) + "." + std::string(op.name));
   }
-  call.responder.reject(call.name + " is not supported by this shell");
+  return names;
 }
 
 }  // namespace salvek::platform::gtk

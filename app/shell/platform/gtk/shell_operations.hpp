@@ -1,10 +1,14 @@
 // The shell's own and its plug-ins' page operations, reached as
 // "group.operation" once the access tables allowed them: application queries,
-// events, window queries, and the page side of the plug-ins.
+// events, window queries, and the page side of the plug-ins. Each group is a
+// table of its operations, one row each.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/command.hpp"
 #include "platform/context.hpp"
@@ -25,18 +29,36 @@ struct OperationCall {
   Responder& responder;
 };
 
+// One operation of a group. It answers every call it runs, at once or later
+// from another thread through the responder.
+struct Operation {
+  std::string_view name;
+  void (*run)(OperationCall& call);
+};
+
+// Runs `work` on a runtime worker, handing it the call's responder; the call
+// is refused when no worker takes it. For operations that wait (on the
+// network, the bus).
+void answer_on_worker(OperationCall& call, std::function<void(Responder&)> work);
+
 // Main thread. Answers every call: the operation's answer, or "{name} is not
-// supported by this shell" for an operation the tables allow but this shell
-// does not offer (or whose plug-in the program did not register).
+// supported by this shell" for an operation the access row does not offer,
+// that no group has, or whose plug-in the program did not register.
 void run_shell_operation(OperationCall& call);
 
-// The groups' operations; each is false when its group has no such operation.
-bool window_query(OperationCall& call);
-bool notification_operation(OperationCall& call);
-bool opener_operation(OperationCall& call);
-bool process_operation(OperationCall& call);
-bool autostart_operation(OperationCall& call);
-bool http_operation(OperationCall& call);
-bool updater_operation(OperationCall& call);
+// Every "group.operation" the shell offers, whether or not its plug-in is
+// registered.
+std::vector<std::string> offered_operations();
+
+// The groups' tables.
+std::span<const Operation> application_operations();
+std::span<const Operation> event_operations();
+std::span<const Operation> window_operations();
+std::span<const Operation> notification_operations();
+std::span<const Operation> opener_operations();
+std::span<const Operation> process_operations();
+std::span<const Operation> autostart_operations();
+std::span<const Operation> http_operations();
+std::span<const Operation> updater_operations();
 
 }  // namespace salvek::platform::gtk

@@ -129,32 +129,57 @@ bool autostart_enabled(const std::filesystem::path& file) {
   return !hidden && !switched_off;
 }
 
-bool autostart_operation(OperationCall& call) {
-  const std::string_view op = call.operation;
-  if (op != "enable" && op != "disable" && op != "is_enabled") return false;
-  const auto folder = autostart_folder();
-  if (!folder) return call.responder.reject("no home folder for the autostart entry"), true;
-  const GtkApp& app = call.app;
-  const auto file = autostart_file(*folder, app.config().identifier);
-  if (op == "is_enabled")
-    return call.responder.resolve(autostart_enabled(file) ? "true" : "false"), true;
+namespace {
 
-  Status done;
-  if (op == "disable") {
-    done = remove_autostart(file);
-  } else if (app.executable().empty()) {
-    done = std::unexpected(std::string("the program's own file is not known"));
-  } else {
-    std::vector<std::string> command{app.executable()};
-    for (const auto& plugin : app.plugins()) {
-      if (const auto* autostart = std::get_if<AutostartPlugin>(&plugin)) {
-        command.insert(command.end(), autostart->args.begin(), autostart->args.end());
-      }
-    }
-    done = write_autostart(file, autostart_entry(app.config(), command));
+// The program's autostart entry, or the call refused.
+std::optional<std::filesystem::path> entry_of(OperationCall& call) {
+  const auto folder = autostart_folder();
+  if (!folder) {
+    call.responder.reject("no home folder for the autostart entry");
+    return std::nullopt;
   }
-  if (!done) return call.responder.reject(done.error()), true;
-  return call.responder.resolve("null"), true;
+  return autostart_file(*folder, call.app.config().identifier);
+}
+
+void answer(OperationCall& call, const Status& done) {
+  done ? call.responder.resolve("null") : call.responder.reject(done.error());
+}
+
+void is_enabled(OperationCall& call) {
+  if (const auto file = entry_of(call))
+    call.responder.resolve(autostart_enabled(*file) ? "true" : "false");
+}
+
+void disable(OperationCall& call) {
+  if (const auto file = entry_of(call)) answer(call, remove_autostart(*file));
+}
+
+void enable(OperationCall& call) {
+  const auto file = entry_of(call);
+  if (!file) return;
+  const GtkApp& app = call.app;
+  if (app.executable().empty()) return call.responder.reject("the program's own file is not known");
+  std::vector<std::string> command{app.executable()};
+  for (const auto& plugin : app.plugins()) {
+    if (const auto* autostart = std::get_if<AutostartPlugin>(&plugin)) {
+      command.insert(command.end(), autostart->args.begin(), autostart->args.end());
+    }
+  }
+  answer(call, write_autostart(*file, autostart_entry(app.config(), command)));
+}
+
+// clang-format off
+constexpr Operation kAutostart[] = {
+    {"enable", enable},
+    {"disable", disable},
+    {"is_enabled", is_enabled},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Operation> autostart_operations() {
+  return kAutostart;
 }
 
 }  // namespace salvek::platform::gtk

@@ -13,22 +13,28 @@
 
 namespace salvek::platform::gtk {
 
-bool http_operation(OperationCall& call) {
-  if (call.operation != "fetch") return false;
+namespace {
+
+void fetch(OperationCall& call) {
   auto request = plugins::read_fetch_request(call.name, call.args);
-  if (!request) return call.responder.reject(request.error()), true;
+  if (!request) return call.responder.reject(request.error());
   auto http = try_state<Http>(call.app);
-  if (!http) return call.responder.reject("no HTTPS client"), true;
-  auto responder = std::make_shared<Responder>(std::move(call.responder));
-  const Status spawned = call.app.runtime().spawn(
-      [http, responder, request = std::move(*request), scope = call.rule.scope] {
+  if (!http) return call.responder.reject("no HTTPS client");
+  answer_on_worker(
+      call, [http, request = std::move(*request), scope = call.rule.scope](Responder& responder) {
         const auto in_scope = [&](std::string_view url) { return url_in_scope(scope, url); };
         const auto answer = plugins::fetch(*http, request, in_scope);
-        answer ? responder->resolve(plugins::write_fetch_response(*answer))
-               : responder->reject(answer.error());
+        answer ? responder.resolve(plugins::write_fetch_response(*answer))
+               : responder.reject(answer.error());
       });
-  if (!spawned) responder->reject(spawned.error());
-  return true;
+}
+
+constexpr Operation kHttp[] = {{"fetch", fetch}};
+
+}  // namespace
+
+std::span<const Operation> http_operations() {
+  return kHttp;
 }
 
 }  // namespace salvek::platform::gtk

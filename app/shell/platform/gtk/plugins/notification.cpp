@@ -10,30 +10,47 @@
 
 namespace salvek::platform::gtk {
 
-bool notification_operation(OperationCall& call) {
-  const std::string_view op = call.operation;
-  if (op == "is_permission_granted") return call.responder.resolve("true"), true;
-  if (op == "request_permission") return call.responder.resolve("\"granted\""), true;
-  if (op != "show") return false;
+namespace {
+
+void is_permission_granted(OperationCall& call) {
+  call.responder.resolve("true");
+}
+
+void request_permission(OperationCall& call) {
+  call.responder.resolve("\"granted\"");
+}
+
+void show(OperationCall& call) {
   ArgReader read(call.name, call.args);
   std::string title;
   std::optional<std::string> body;
   read.required("title", title);
   read.optional("body", body);
-  if (read.error()) return call.responder.reject(*read.error()), true;
+  if (read.error()) return call.responder.reject(*read.error());
 
   // The same sender the notifier uses. It waits for the bus, so it runs on
   // a runtime worker and answers from there.
   auto service = try_state<Notifications>(call.app);
-  if (!service) return call.responder.reject("no notification service"), true;
-  auto responder = std::make_shared<Responder>(std::move(call.responder));
-  const Status spawned = call.app.runtime().spawn(
-      [service, responder, title = std::move(title), body = body.value_or("")] {
+  if (!service) return call.responder.reject("no notification service");
+  answer_on_worker(
+      call, [service, title = std::move(title), body = body.value_or("")](Responder& responder) {
         const Status shown = service->show(title, body);
-        shown ? responder->resolve("null") : responder->reject(shown.error());
+        shown ? responder.resolve("null") : responder.reject(shown.error());
       });
-  if (!spawned) responder->reject(spawned.error());
-  return true;
+}
+
+// clang-format off
+constexpr Operation kNotification[] = {
+    {"is_permission_granted", is_permission_granted},
+    {"request_permission", request_permission},
+    {"show", show},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Operation> notification_operations() {
+  return kNotification;
 }
 
 }  // namespace salvek::platform::gtk

@@ -23,23 +23,27 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   responder->resolve("null");
 }
 
-}  // namespace
-
-bool opener_operation(OperationCall& call) {
-  if (call.operation != "open_url") return false;
+void open_url(OperationCall& call) {
   ArgReader read(call.name, call.args);
   std::string url;
   read.required("url", url);
-  if (read.error()) return call.responder.reject(*read.error()), true;
+  if (read.error()) return call.responder.reject(*read.error());
   if (!url_in_scope(call.rule.scope, url)) {
-    return call.responder.reject(call.name + " may not open the address " + url), true;
+    return call.responder.reject(call.name + " may not open the address " + url);
   }
   // Answered when the handler was started, without holding up the main loop.
   GObjectPtr<GdkAppLaunchContext> context(
       gdk_display_get_app_launch_context(gdk_display_get_default()));
   g_app_info_launch_default_for_uri_async(url.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), nullptr,
                                           on_launched, new Responder(std::move(call.responder)));
-  return true;
+}
+
+constexpr Operation kOpener[] = {{"open_url", open_url}};
+
+}  // namespace
+
+std::span<const Operation> opener_operations() {
+  return kOpener;
 }
 
 }  // namespace salvek::platform::gtk

@@ -4,13 +4,22 @@
 
 namespace salvek::platform::gtk {
 
-bool process_operation(OperationCall& call) {
-  if (call.operation != "restart") return false;
+namespace {
+
+void restart(OperationCall& call) {
   if (Status restarting = call.app.restart(); !restarting) {
-    return call.responder.reject(restarting.error()), true;
+    return call.responder.reject(restarting.error());
   }
   // Answered before the main loop lets go; the page goes with the process.
-  return call.responder.resolve("null"), true;
+  call.responder.resolve("null");
+}
+
+constexpr Operation kProcess[] = {{"restart", restart}};
+
+}  // namespace
+
+std::span<const Operation> process_operations() {
+  return kProcess;
 }
 
 }  // namespace salvek::platform::gtk

@@ -4,6 +4,7 @@
 // restart; "download" and "install" alone are not offered.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "kelm/json_writer.hpp"
@@ -14,37 +15,59 @@
 
 namespace salvek::platform::gtk {
 
-bool updater_operation(OperationCall& call) {
-  const bool check = call.operation == "check";
-  if (!check && call.operation != "download_and_install") return false;
+namespace {
+
+// The registered plug-in's settings, or the call refused.
+std::optional<plugins::UpdateSettings> settings_of(OperationCall& call) {
   const auto& registered = call.app.plugins();
   const auto plugin = std::ranges::find_if(
       registered, [](const Plugin& p) { return std::holds_alternative<UpdaterPlugin>(p); });
-  auto http = try_state<Http>(call.app);
-  if (plugin == registered.end() || !http) return call.responder.reject("no HTTPS client"), true;
+  if (plugin == registered.end() || !try_state<Http>(call.app)) {
+    call.responder.reject("no HTTPS client");
+    return std::nullopt;
+  }
   const auto& updater = std::get<UpdaterPlugin>(*plugin);
-  plugins::UpdateSettings settings{updater.endpoints, updater.pubkey, call.app.config().version};
+  return plugins::UpdateSettings{updater.endpoints, updater.pubkey, call.app.config().version};
+}
 
-  auto responder = std::make_shared<Responder>(std::move(call.responder));
-  const Status spawned = call.app.runtime().spawn(
-      [app = call.app.shared_from_this(), http, responder, check, settings = std::move(settings)] {
-        if (check) {
-          const auto found = plugins::check_update(*http, settings);
-          return found ? responder->resolve(plugins::write_update_check(*found))
-                       : responder->reject(found.error());
-        }
-        if (app->executable().empty())
-          return responder->reject("the program's own file is not known");
-        const auto installed = plugins::install_update(*http, settings, app->executable(),
-                                                       [&] { return app->restart(); });
-        if (!installed) return responder->reject(installed.error());
-        kelm::json::Writer w;
-        w.begin_object().key("installed").boolean(installed->has_value());
-        w.key("version").string(installed->value_or(settings.current_version));
-        responder->resolve(std::move(w.end_object()).str());
-      });
-  if (!spawned) responder->reject(spawned.error());
-  return true;
+void check(OperationCall& call) {
+  auto settings = settings_of(call);
+  if (!settings) return;
+  answer_on_worker(call, [http = try_state<Http>(call.app),
+                          settings = std::move(*settings)](Responder& responder) {
+    const auto found = plugins::check_update(*http, settings);
+    found ? responder.resolve(plugins::write_update_check(*found))
+          : responder.reject(found.error());
+  });
+}
+
+void download_and_install(OperationCall& call) {
+  auto settings = settings_of(call);
+  if (!settings) return;
+  answer_on_worker(call, [app = call.app.shared_from_this(), http = try_state<Http>(call.app),
+                          settings = std::move(*settings)](Responder& responder) {
+    if (app->executable().empty()) return responder.reject("the program's own file is not known");
+    const auto installed =
+        plugins::install_update(*http, settings, app->executable(), [&] { return app->restart(); });
+    if (!installed) return responder.reject(installed.error());
+    kelm::json::Writer w;
+    w.begin_object().key("installed").boolean(installed->has_value());
+    w.key("version").string(installed->value_or(settings.current_version));
+    responder.resolve(std::move(w.end_object()).str());
+  });
+}
+
+// clang-format off
+constexpr Operation kUpdater[] = {
+    {"check", check},
+    {"download_and_install", download_and_install},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Operation> updater_operations() {
+  return kUpdater;
 }
 
 }  // namespace salvek::platform::gtk
