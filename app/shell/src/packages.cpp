@@ -1,7 +1,6 @@
 #include "src/packages.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 
 #include <algorithm>
@@ -91,13 +90,6 @@ std::unexpected<std::string> os_error(int code) {
   return std::unexpected(platform::os_error_text(code));
 }
 
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 // Moves the staging folder to the package folder's name. A package folder of
 // that name is swapped out in one step rather than removed first, so that a
 // reader (or a process killed in between) never finds the name empty; the
@@ -159,15 +151,14 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
       return std::unexpected(checked.error().text());
     }
     // Through a flushed temporary sibling ("events.tmp", never a listed
-    // name), so that the folder renamed into place later holds whole files
-    // even after a power cut.
+    // name) and a flushed folder, so that the folder renamed into place
+    // later holds whole files even after a power cut.
     if (auto written = write_atomic(staging / file.name, *bytes); !written) return written;
   }
   // Last, so that it replaces a listed file of the same name.
   if (auto written = write_atomic(staging / "manifest.json", manifest_bytes); !written) {
     return written;
   }
-  sync_folder(staging);
 
   if (auto moved = move_into_place(staging, target); !moved) return moved;
 

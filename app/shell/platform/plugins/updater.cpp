@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "kelm/minisign.hpp"
 #include "kelm/package.hpp"
 #include "kelm/update.hpp"
+#include "platform/replace_file.hpp"
 #include "platform/status.hpp"
 
 namespace salvek::platform::plugins {
@@ -65,14 +65,6 @@ bool writable_by_user(const std::filesystem::path& path) {
   if (in_group(st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
   return (st.st_mode & S_IWOTH) != 0;
 }
-
-// A file descriptor closed when it goes.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -129,30 +121,11 @@ std::optional<std::string> install_refusal(const std::filesystem::path& program)
 
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return std::unexpected(os_error_text(errno));
-  const std::filesystem::path folder = target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  Fd file{::mkstemp(temporary.data())};
-  if (file.fd < 0) return std::unexpected(os_error_text(errno));
-  const auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return std::unexpected(os_error_text(error));
-  };
-  for (std::string_view rest = bytes; !rest.empty();) {
-    const ssize_t written = ::write(file.fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return fail(written < 0 ? errno : EIO);
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fchmod(file.fd, st.st_mode & 0777) != 0 || ::fsync(file.fd) != 0) return fail(errno);
-  const int closed = ::close(std::exchange(file.fd, -1));
-  if (closed != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  // The rename itself lasts once the folder is flushed.
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
-  return {};
+  return replace_file(target, bytes,
+                      {.temporary_name = "." + target.filename().string() + ".update-XXXXXX",
+                       .naming = ReplaceFileOptions::Naming::unique,
+                       .keep_mode = true,
+                       .remove_on_failure = true});
 }
 
 std::expected<std::optional<std::string>, std::string> install_update(
