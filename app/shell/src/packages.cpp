@@ -1,10 +1,9 @@
 #include "src/packages.hpp"
 
 #include <fcntl.h>
-#include <cstdio>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -24,67 +23,6 @@ namespace salvek {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Reason {
-  std::uint16_t status;
-  std::string_view phrase;
-};
-
-// The registered reason phrases of the codes a final response can carry
-// outside 2xx.
-constexpr Reason kReasons[] = {
-    {100, "Continue"},
-    {101, "Switching Protocols"},
-    {102, "Processing"},
-    {103, "Early Hints"},
-    {300, "Multiple Choices"},
-    {301, "Moved Permanently"},
-    {302, "Found"},
-    {303, "See Other"},
-    {304, "Not Modified"},
-    {305, "Use Proxy"},
-    {307, "Temporary Redirect"},
-    {308, "Permanent Redirect"},
-    {400, "Bad Request"},
-    {401, "Unauthorized"},
-    {402, "Payment Required"},
-    {403, "Forbidden"},
-    {404, "Not Found"},
-    {405, "Method Not Allowed"},
-    {406, "Not Acceptable"},
-    {407, "Proxy Authentication Required"},
-    {408, "Request Timeout"},
-    {409, "Conflict"},
-    {410, "Gone"},
-    {411, "Length Required"},
-    {412, "Precondition Failed"},
-    {413, "Content Too Large"},
-    {414, "URI Too Long"},
-    {415, "Unsupported Media Type"},
-    {416, "Range Not Satisfiable"},
-    {417, "Expectation Failed"},
-    {421, "Misdirected Request"},
-    {422, "Unprocessable Content"},
-    {423, "Locked"},
-    {424, "Failed Dependency"},
-    {425, "Too Early"},
-    {426, "Upgrade Required"},
-    {428, "Precondition Required"},
-    {429, "Too Many Requests"},
-    {431, "Request Header Fields Too Large"},
-    {451, "Unavailable For Legal Reasons"},
-    {500, "Internal Server Error"},
-    {501, "Not Implemented"},
-    {502, "Bad Gateway"},
-    {503, "Service Unavailable"},
-    {504, "Gateway Timeout"},
-    {505, "HTTP Version Not Supported"},
-    {506, "Variant Also Negotiates"},
-    {507, "Insufficient Storage"},
-    {508, "Loop Detected"},
-    {510, "Not Extended"},
-    {511, "Network Authentication Required"},
-};
 
 std::unexpected<std::string> os_error(int code) {
   return std::unexpected(platform::os_error_text(code));
@@ -145,7 +83,7 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
     if (file.bytes > kPackageBytesCap) return std::unexpected(file.name + " is too large");
     const std::string address = config.base_address + "/packages/" +
                                 std::to_string(manifest.package_version) + "/" + file.name;
-    const auto bytes = fetch_capped(client, address, file.bytes);
+    const auto bytes = platform::fetch_capped(client, address, file.bytes);
     if (!bytes) return std::unexpected(bytes.error());
     if (auto checked = kelm::check_file(file, *bytes); !checked) {
       return std::unexpected(checked.error().text());
@@ -194,31 +132,6 @@ void write_value(kelm::json::Writer& w, const PackageCheckResult& result) {
   w.end_object();
 }
 
-std::string status_text(std::uint16_t status) {
-  const auto* reason = std::ranges::find(kReasons, status, &Reason::status);
-  return std::to_string(status) + " " +
-         std::string(reason == std::end(kReasons) ? "<unknown status code>" : reason->phrase);
-}
-
-std::expected<std::string, std::string> fetch_capped(platform::HttpClient& client,
-                                                     std::string_view address, std::uint64_t cap) {
-  auto body = platform::get_capped(client, address, cap);
-  if (body) return std::move(*body);
-  using Kind = platform::CappedGetFailure::Kind;
-  switch (body.error().kind) {
-    case Kind::status:
-      return std::unexpected(std::string(address) + ": " + status_text(body.error().status));
-    case Kind::too_large:
-      return std::unexpected(std::string(address) + ": too large");
-    case Kind::request:
-      break;
-  }
-  if (body.error().failure.kind == platform::HttpFailure::Kind::no_response) {
-    return std::unexpected(std::string("offline or unreachable"));
-  }
-  return std::unexpected(std::move(body.error().failure.text));
-}
-
 std::expected<PackageCheckResult, std::string> check_package(const platform::AppHandle& app,
                                                              std::string_view channel) {
   if (channel != "stable" && channel != "preview") {
@@ -239,7 +152,7 @@ std::expected<PackageCheckResult, std::string> check_package(const platform::App
   if (!client) return std::unexpected(client.error());
 
   const std::string address = config.base_address + "/" + std::string(channel) + "/manifest.json";
-  const auto manifest_bytes = fetch_capped(**client, address, kPackageBytesCap);
+  const auto manifest_bytes = platform::fetch_capped(**client, address, kPackageBytesCap);
   if (!manifest_bytes) return std::unexpected(manifest_bytes.error());
   const auto manifest =
       kelm::verify_manifest(*manifest_bytes, *keys, channel, app->config().version);

@@ -438,13 +438,5 @@ TEST_F(Packages, TwoChecksStartedTogetherRunOneAfterTheOther) {
                                       "/v1/packages/7/more.json", "/v1/stable/manifest.json"}));
 }
 
-TEST(StatusText, StandardPhraseOrUnknown) {
-  EXPECT_EQ(status_text(404), "404 Not Found");
-  EXPECT_EQ(status_text(500), "500 Internal Server Error");
-  EXPECT_EQ(status_text(304), "304 Not Modified");
-  EXPECT_EQ(status_text(599), "599 <unknown status code>");
-  EXPECT_EQ(status_text(299), "299 <unknown status code>");
-}
-
 }  // namespace
 }  // namespace salvek

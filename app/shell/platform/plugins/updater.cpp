@@ -31,22 +31,13 @@ constexpr auto kManifest =
                                        field<&UpdateManifest::notes>("notes"));
 // clang-format on
 
-std::expected<std::string, std::string> fetch_capped(Http& http, const std::string& address,
-                                                     std::uint64_t cap,
-                                                     std::chrono::milliseconds timeout) {
+// A GET by a client of its own, which ends after `timeout` at the latest.
+std::expected<std::string, std::string> download(Http& http, const std::string& address,
+                                                 std::uint64_t cap,
+                                                 std::chrono::milliseconds timeout) {
   auto client = http.client(timeout);
   if (!client) return std::unexpected(client.error());
-  auto body = get_capped(**client, address, cap);
-  if (body) return std::move(*body);
-  switch (body.error().kind) {
-    case CappedGetFailure::Kind::status:
-      return std::unexpected(address + ": status " + std::to_string(body.error().status));
-    case CappedGetFailure::Kind::too_large:
-      return std::unexpected(address + ": larger than " + std::to_string(cap) + " bytes");
-    case CappedGetFailure::Kind::request:
-      break;
-  }
-  return std::unexpected(address + ": " + body.error().failure.text);
+  return fetch_capped(**client, address, cap);
 }
 
 bool in_group(gid_t gid) {
@@ -82,7 +73,7 @@ std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_vie
 std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSettings& settings) {
   std::string failures;
   for (const auto& address : settings.manifest_addresses) {
-    const auto text = fetch_capped(http, address, kUpdateManifestCap, settings.manifest_timeout);
+    const auto text = download(http, address, kUpdateManifestCap, settings.manifest_timeout);
     if (!text) {
       failures += (failures.empty() ? "" : "; ") + text.error();
       continue;
@@ -143,7 +134,7 @@ std::expected<std::optional<std::string>, std::string> install_update(
   if (!check->update) return std::optional<std::string>();
   const UpdateManifest& update = *check->update;
 
-  const auto bytes = fetch_capped(http, update.url, settings.size_cap, settings.download_timeout);
+  const auto bytes = download(http, update.url, settings.size_cap, settings.download_timeout);
   if (!bytes)
     return std::unexpected("the update " + update.version +
                            " was not downloaded: " + bytes.error());
