@@ -79,11 +79,13 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
   fs::create_directories(staging, error);
   if (error) return os_error(error.value());
 
+  // The bytes of "events.json", for the notifier.
+  std::optional<std::string> events;
   for (const auto& file : manifest.files) {
     if (file.bytes > kPackageBytesCap) return std::unexpected(file.name + " is too large");
     const std::string address = config.base_address + "/packages/" +
                                 std::to_string(manifest.package_version) + "/" + file.name;
-    const auto bytes = platform::fetch_capped(client, address, file.bytes);
+    auto bytes = platform::fetch_capped(client, address, file.bytes);
     if (!bytes) return std::unexpected(bytes.error());
     if (auto checked = kelm::check_file(file, *bytes); !checked) {
       return std::unexpected(checked.error().text());
@@ -92,6 +94,7 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
     // name) and a flushed folder, so that the folder renamed into place
     // later holds whole files even after a power cut.
     if (auto written = write_atomic(staging / file.name, *bytes); !written) return written;
+    if (file.name == "events.json") events = std::move(*bytes);
   }
   // Last, so that it replaces a listed file of the same name.
   if (auto written = write_atomic(staging / "manifest.json", manifest_bytes); !written) {
@@ -107,9 +110,15 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
   if (auto written = write_atomic(packages / kInstalledFile, *json); !written) return written;
 
   prune_package_dirs(packages, name);
-  if (const auto events_json = read_package_file(app, "events.json")) {
-    set_source(notifier_state(app), *events_json);
-  }
+  // What reading "events.json" back from the folder would give, taken from
+  // the bytes just written there.
+  const auto events_json = package_file_text(
+      record, "events.json", [&](std::string_view stored) -> std::optional<std::string> {
+        if (stored == "manifest.json") return std::string(manifest_bytes);
+        if (stored == "events.json") return std::move(events);
+        return std::nullopt;
+      });
+  if (events_json) set_source(notifier_state(app), *events_json);
   return {};
 }
 
