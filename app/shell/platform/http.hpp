@@ -7,10 +7,12 @@
 // platform before setup runs.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +128,101 @@ inline std::expected<std::string, CappedGetFailure> get_capped(HttpClient& clien
         CappedGetFailure{CappedGetFailure::Kind::request, 0, std::move(result.error())});
   }
   return body;
+}
+
+struct ReasonPhrase {
+  std::uint16_t status;
+  std::string_view phrase;
+};
+
+// The registered reason phrases of the codes a final response can carry
+// outside 2xx.
+inline constexpr ReasonPhrase kReasonPhrases[] = {
+    {100, "Continue"},
+    {101, "Switching Protocols"},
+    {102, "Processing"},
+    {103, "Early Hints"},
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {305, "Use Proxy"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Content"},
+    {423, "Locked"},
+    {424, "Failed Dependency"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+};
+
+// "404 Not Found"; "599 <unknown status code>" for a code without a standard
+// phrase.
+inline std::string status_text(std::uint16_t status) {
+  const auto* reason = std::ranges::find(kReasonPhrases, status, &ReasonPhrase::status);
+  return std::to_string(status) + " " +
+         std::string(reason == std::end(kReasonPhrases) ? "<unknown status code>" : reason->phrase);
+}
+
+// What a refused `get_capped` of `address` tells the user: "{address}: 404
+// Not Found", "{address}: too large", "offline or unreachable" when nothing
+// answered, else the client's own words.
+inline std::string capped_get_failure_text(std::string_view address,
+                                           const CappedGetFailure& failure) {
+  switch (failure.kind) {
+    case CappedGetFailure::Kind::status:
+      return std::string(address) + ": " + status_text(failure.status);
+    case CappedGetFailure::Kind::too_large:
+      return std::string(address) + ": too large";
+    case CappedGetFailure::Kind::request:
+      break;
+  }
+  if (failure.failure.kind == HttpFailure::Kind::no_response) return "offline or unreachable";
+  return failure.failure.text;
+}
+
+// `get_capped` with its refusal in words.
+inline std::expected<std::string, std::string> fetch_capped(HttpClient& client,
+                                                            std::string_view address,
+                                                            std::uint64_t cap) {
+  auto body = get_capped(client, address, cap);
+  if (!body) return std::unexpected(capped_get_failure_text(address, body.error()));
+  return std::move(*body);
 }
 
 class Http {

@@ -33,11 +33,21 @@ bool is_folder_name(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+// Bytes a package may hand out: UTF-8 text within the cap.
+std::optional<std::string> as_text(std::optional<std::string> bytes) {
+  if (!bytes || bytes->size() > kPackageFileCap || !kelm::is_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
 // A file's whole text, when it is UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path) {
-  auto bytes = read_file(path, kPackageFileCap);
-  if (!bytes || !kelm::is_utf8(*bytes)) return std::nullopt;
-  return bytes;
+  return as_text(read_file(path, kPackageFileCap));
+}
+
+// Byte order is time order for RFC 3339 times in UTC of one shape: a package
+// made before the built-in one counts for nobody.
+bool counts(const Installed& record) {
+  return std::string_view(record.created_at) >= builtin_created_at();
 }
 
 }  // namespace
@@ -90,18 +100,22 @@ std::string_view builtin_created_at() {
 std::optional<std::pair<std::filesystem::path, Installed>> load_installed(
     const platform::App& app) {
   auto installed = read_installed(app);
-  // Byte order is time order for RFC 3339 times in UTC of one shape: a
-  // package made before the built-in one counts for nobody.
-  if (!installed || std::string_view(installed->second.created_at) < builtin_created_at()) {
-    return std::nullopt;
-  }
+  if (!installed || !counts(installed->second)) return std::nullopt;
   return installed;
 }
 
 std::optional<std::string> read_package_file(const platform::App& app, std::string_view name) {
-  const auto installed = load_installed(app);
+  const auto installed = read_installed(app);
   if (!installed) return std::nullopt;
-  const auto manifest_text = read_text(installed->first / "manifest.json");
+  return package_file_text(installed->second, name, [&](std::string_view stored) {
+    return read_file(installed->first / stored, kPackageFileCap);
+  });
+}
+
+std::optional<std::string> package_file_text(const Installed& record, std::string_view name,
+                                             const PackageFolderReader& read) {
+  if (!counts(record)) return std::nullopt;
+  const auto manifest_text = as_text(read("manifest.json"));
   if (!manifest_text) return std::nullopt;
   const auto manifest = kelm::read_manifest(*manifest_text);
   if (!manifest) return std::nullopt;
@@ -109,7 +123,7 @@ std::optional<std::string> read_package_file(const platform::App& app, std::stri
   // The name rule again, so that a stored manifest changed behind our back
   // still cannot lead out of the folder.
   if (listed == manifest->files.end() || !kelm::is_allowed_file_name(name)) return std::nullopt;
-  return read_text(installed->first / listed->name);
+  return as_text(read(name));
 }
 
 void prune_package_dirs(const std::filesystem::path& packages, std::string_view keep) {

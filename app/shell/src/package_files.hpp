@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,19 @@ std::string_view builtin_created_at();
 // A file of the package that counts, as UTF-8 text, when its stored manifest
 // lists `name`; none otherwise.
 std::optional<std::string> read_package_file(const platform::App& app, std::string_view name);
+
+// The bytes stored under a name in a package folder, none when there are none.
+using PackageFolderReader = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The one rule for handing out a package's file: the file `name` of the
+// package `record` names, when the package counts (see `load_installed`), its
+// stored "manifest.json" is UTF-8 text that reads and lists `name` under an
+// allowed file name, and the file is UTF-8 text of at most `kPackageFileCap`
+// bytes; none otherwise. `read` gives what the folder holds: the folder
+// itself for `read_package_file`, the bytes an install just wrote there for
+// the notifier.
+std::optional<std::string> package_file_text(const Installed& record, std::string_view name,
+                                             const PackageFolderReader& read);
 
 // Removes every folder in `packages` but `keep`, with everything in it;
 // files stay. Errors are ignored entry by entry.

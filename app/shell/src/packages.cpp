@@ -1,11 +1,9 @@
 #include "src/packages.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
-#include <cstdio>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -26,76 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Reason {
-  std::uint16_t status;
-  std::string_view phrase;
-};
-
-// The registered reason phrases of the codes a final response can carry
-// outside 2xx.
-constexpr Reason kReasons[] = {
-    {100, "Continue"},
-    {101, "Switching Protocols"},
-    {102, "Processing"},
-    {103, "Early Hints"},
-    {300, "Multiple Choices"},
-    {301, "Moved Permanently"},
-    {302, "Found"},
-    {303, "See Other"},
-    {304, "Not Modified"},
-    {305, "Use Proxy"},
-    {307, "Temporary Redirect"},
-    {308, "Permanent Redirect"},
-    {400, "Bad Request"},
-    {401, "Unauthorized"},
-    {402, "Payment Required"},
-    {403, "Forbidden"},
-    {404, "Not Found"},
-    {405, "Method Not Allowed"},
-    {406, "Not Acceptable"},
-    {407, "Proxy Authentication Required"},
-    {408, "Request Timeout"},
-    {409, "Conflict"},
-    {410, "Gone"},
-    {411, "Length Required"},
-    {412, "Precondition Failed"},
-    {413, "Content Too Large"},
-    {414, "URI Too Long"},
-    {415, "Unsupported Media Type"},
-    {416, "Range Not Satisfiable"},
-    {417, "Expectation Failed"},
-    {421, "Misdirected Request"},
-    {422, "Unprocessable Content"},
-    {423, "Locked"},
-    {424, "Failed Dependency"},
-    {425, "Too Early"},
-    {426, "Upgrade Required"},
-    {428, "Precondition Required"},
-    {429, "Too Many Requests"},
-    {431, "Request Header Fields Too Large"},
-    {451, "Unavailable For Legal Reasons"},
-    {500, "Internal Server Error"},
-    {501, "Not Implemented"},
-    {502, "Bad Gateway"},
-    {503, "Service Unavailable"},
-    {504, "Gateway Timeout"},
-    {505, "HTTP Version Not Supported"},
-    {506, "Variant Also Negotiates"},
-    {507, "Insufficient Storage"},
-    {508, "Loop Detected"},
-    {510, "Not Extended"},
-    {511, "Network Authentication Required"},
-};
-
 std::unexpected<std::string> os_error(int code) {
   return std::unexpected(platform::os_error_text(code));
-}
-
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
 }
 
 // Moves the staging folder to the package folder's name. A package folder of
@@ -149,25 +79,27 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
   fs::create_directories(staging, error);
   if (error) return os_error(error.value());
 
+  // The bytes of "events.json", for the notifier.
+  std::optional<std::string> events;
   for (const auto& file : manifest.files) {
     if (file.bytes > kPackageBytesCap) return std::unexpected(file.name + " is too large");
     const std::string address = config.base_address + "/packages/" +
                                 std::to_string(manifest.package_version) + "/" + file.name;
-    const auto bytes = fetch_capped(client, address, file.bytes);
+    auto bytes = platform::fetch_capped(client, address, file.bytes);
     if (!bytes) return std::unexpected(bytes.error());
     if (auto checked = kelm::check_file(file, *bytes); !checked) {
       return std::unexpected(checked.error().text());
     }
     // Through a flushed temporary sibling ("events.tmp", never a listed
-    // name), so that the folder renamed into place later holds whole files
-    // even after a power cut.
+    // name) and a flushed folder, so that the folder renamed into place
+    // later holds whole files even after a power cut.
     if (auto written = write_atomic(staging / file.name, *bytes); !written) return written;
+    if (file.name == "events.json") events = std::move(*bytes);
   }
   // Last, so that it replaces a listed file of the same name.
   if (auto written = write_atomic(staging / "manifest.json", manifest_bytes); !written) {
     return written;
   }
-  sync_folder(staging);
 
   if (auto moved = move_into_place(staging, target); !moved) return moved;
 
@@ -178,9 +110,15 @@ std::expected<void, std::string> install(platform::App& app, platform::HttpClien
   if (auto written = write_atomic(packages / kInstalledFile, *json); !written) return written;
 
   prune_package_dirs(packages, name);
-  if (const auto events_json = read_package_file(app, "events.json")) {
-    set_source(notifier_state(app), *events_json);
-  }
+  // What reading "events.json" back from the folder would give, taken from
+  // the bytes just written there.
+  const auto events_json = package_file_text(
+      record, "events.json", [&](std::string_view stored) -> std::optional<std::string> {
+        if (stored == "manifest.json") return std::string(manifest_bytes);
+        if (stored == "events.json") return std::move(events);
+        return std::nullopt;
+      });
+  if (events_json) set_source(notifier_state(app), *events_json);
   return {};
 }
 
@@ -203,31 +141,6 @@ void write_value(kelm::json::Writer& w, const PackageCheckResult& result) {
   w.end_object();
 }
 
-std::string status_text(std::uint16_t status) {
-  const auto* reason = std::ranges::find(kReasons, status, &Reason::status);
-  return std::to_string(status) + " " +
-         std::string(reason == std::end(kReasons) ? "<unknown status code>" : reason->phrase);
-}
-
-std::expected<std::string, std::string> fetch_capped(platform::HttpClient& client,
-                                                     std::string_view address, std::uint64_t cap) {
-  auto body = platform::get_capped(client, address, cap);
-  if (body) return std::move(*body);
-  using Kind = platform::CappedGetFailure::Kind;
-  switch (body.error().kind) {
-    case Kind::status:
-      return std::unexpected(std::string(address) + ": " + status_text(body.error().status));
-    case Kind::too_large:
-      return std::unexpected(std::string(address) + ": too large");
-    case Kind::request:
-      break;
-  }
-  if (body.error().failure.kind == platform::HttpFailure::Kind::no_response) {
-    return std::unexpected(std::string("offline or unreachable"));
-  }
-  return std::unexpected(std::move(body.error().failure.text));
-}
-
 std::expected<PackageCheckResult, std::string> check_package(const platform::AppHandle& app,
                                                              std::string_view channel) {
   if (channel != "stable" && channel != "preview") {
@@ -248,7 +161,7 @@ std::expected<PackageCheckResult, std::string> check_package(const platform::App
   if (!client) return std::unexpected(client.error());
 
   const std::string address = config.base_address + "/" + std::string(channel) + "/manifest.json";
-  const auto manifest_bytes = fetch_capped(**client, address, kPackageBytesCap);
+  const auto manifest_bytes = platform::fetch_capped(**client, address, kPackageBytesCap);
   if (!manifest_bytes) return std::unexpected(manifest_bytes.error());
   const auto manifest =
       kelm::verify_manifest(*manifest_bytes, *keys, channel, app->config().version);

@@ -77,14 +77,4 @@ void write_value(kelm::json::Writer& w, const PackageCheckResult& result);
 std::expected<PackageCheckResult, std::string> check_package(const platform::AppHandle& app,
                                                              std::string_view channel);
 
-// The body of `address`, refused when the status is not 2xx, when the
-// response declares more than `cap` bytes (before the body is read), or as
-// soon as the body passes `cap`.
-std::expected<std::string, std::string> fetch_capped(platform::HttpClient& client,
-                                                     std::string_view address, std::uint64_t cap);
-
-// "404 Not Found"; "599 <unknown status code>" for a code without a standard
-// phrase.
-std::string status_text(std::uint16_t status);
-
 }  // namespace salvek

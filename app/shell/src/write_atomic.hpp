@@ -1,6 +1,7 @@
 // Replacing a file whole: write a temporary sibling, then rename it over the
-// target, so a reader sees the old content or the new, never a mixture. And
-// the plain write, for files the user chose.
+// target, so a reader sees the old content or the new, never a mixture
+// (platform::replace_file, which flushes the file before the rename and the
+// folder after it). And the plain write, for files the user chose.
 #pragma once
 
 #include <expected>

@@ -1,5 +1,6 @@
 // The libcurl client against a real HTTPS server on loopback: whom it
-// trusts, which redirects it follows, and what ends a request.
+// trusts, which redirects it follows, and what ends a request. And the words
+// a refused capped GET is told in.
 #include "platform/curl/curl_http.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using platform::HttpFailure;
 using platform::HttpFlow;
 using platform::HttpHead;
 using platform::HttpReceiver;
+using platform::status_text;
 using namespace std::chrono_literals;
 
 struct Received {
@@ -153,6 +155,35 @@ TEST(CurlHttpOffline, NoServerIsNoResponse) {
     const auto result = fetch(*http, address, 2s);
     ASSERT_FALSE(result) << address;
     EXPECT_EQ(result.error().kind, HttpFailure::Kind::no_response) << address;
+  }
+}
+
+TEST(StatusText, StandardPhraseOrUnknown) {
+  EXPECT_EQ(status_text(404), "404 Not Found");
+  EXPECT_EQ(status_text(500), "500 Internal Server Error");
+  EXPECT_EQ(status_text(304), "304 Not Modified");
+  EXPECT_EQ(status_text(599), "599 <unknown status code>");
+  EXPECT_EQ(status_text(299), "299 <unknown status code>");
+}
+
+// One wording for every download, the package service's and the self-update's.
+TEST(CappedGetFailureText, EachRefusalInItsWords) {
+  using Failure = platform::CappedGetFailure;
+  const std::string address = "https://data.salvek.org/v1/stable/manifest.json";
+  const std::pair<Failure, std::string> cases[] = {
+      {{Failure::Kind::status, 404, {}}, address + ": 404 Not Found"},
+      {{Failure::Kind::status, 301, {}}, address + ": 301 Moved Permanently"},
+      {{Failure::Kind::status, 199, {}}, address + ": 199 <unknown status code>"},
+      {{Failure::Kind::too_large, 0, {}}, address + ": too large"},
+      {{Failure::Kind::request, 0, {HttpFailure::Kind::no_response, "Could not connect to server"}},
+       "offline or unreachable"},
+      {{Failure::Kind::request, 0, {HttpFailure::Kind::body, "Timeout was reached"}},
+       "Timeout was reached"},
+      {{Failure::Kind::request, 0, {HttpFailure::Kind::stopped, "Failed writing received data"}},
+       "Failed writing received data"},
+  };
+  for (const auto& [failure, text] : cases) {
+    EXPECT_EQ(platform::capped_get_failure_text(address, failure), text) << text;
   }
 }
 

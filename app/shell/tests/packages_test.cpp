@@ -412,6 +412,48 @@ TEST_F(Packages, APackageOlderThanTheBuiltInOneIsInstalledButServedToNobody) {
   EXPECT_EQ(check()->status, Status::current) << "the rule compares the raw record";
 }
 
+// The install hands the notifier the events it holds in memory: exactly what
+// reading them back from the installed folder gives, or nothing when that
+// read would give nothing.
+TEST_F(Packages, TheNotifierGetsTheEventsAReadBackWouldGive) {
+  struct Case {
+    const char* name;
+    std::vector<publish::PackageFile> files;
+    std::string created_at;
+    bool handed;
+  };
+  const std::string events = R"({"events":[2]})";
+  const std::string made = Publication{}.created_at;
+  const Case cases[] = {
+      {"listed events", {{"events.json", events}, {"extra.json", "[]"}}, made, true},
+      {"events after a listed manifest.json",
+       {{"manifest.json", "{}"}, {"events.json", events}},
+       made,
+       true},
+      {"events that are not UTF-8", {{"events.json", "{\"e\":\"\xFF\"}"}}, made, false},
+      {"no events listed", {{"extra.json", events}}, made, false},
+      {"a package older than the built-in one",
+       {{"events.json", events}},
+       "2020-01-01T00:00:00Z",
+       false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(packages());
+    reconfigure(site_.config());
+    Publication p;
+    p.files = c.files;
+    p.created_at = c.created_at;
+    site_.publish(p);
+    ASSERT_TRUE(check()) << c.name;
+    const auto read_back = read_package_file(*app_, "events.json");
+    EXPECT_EQ(read_back.has_value(), c.handed) << c.name;
+    // The built-in package's text is long: a mismatch is told by its size.
+    const std::string source = notifier_state(*app_).source.lock()->text;
+    EXPECT_TRUE(source == read_back.value_or(std::string(kelm::builtin_package_text())))
+        << c.name << ": the notifier has " << source.size() << " bytes";
+  }
+}
+
 TEST_F(Packages, TwoChecksStartedTogetherRunOneAfterTheOther) {
   Publication p;
   p.files = {{"events.json", "{}"}, {"more.json", "[]"}};
@@ -436,14 +478,6 @@ TEST_F(Packages, TwoChecksStartedTogetherRunOneAfterTheOther) {
   EXPECT_EQ(site_.server().requests(),
             (std::vector<std::string>{"/v1/stable/manifest.json", "/v1/packages/7/events.json",
                                       "/v1/packages/7/more.json", "/v1/stable/manifest.json"}));
-}
-
-TEST(StatusText, StandardPhraseOrUnknown) {
-  EXPECT_EQ(status_text(404), "404 Not Found");
-  EXPECT_EQ(status_text(500), "500 Internal Server Error");
-  EXPECT_EQ(status_text(304), "304 Not Modified");
-  EXPECT_EQ(status_text(599), "599 <unknown status code>");
-  EXPECT_EQ(status_text(299), "299 <unknown status code>");
 }
 
 }  // namespace

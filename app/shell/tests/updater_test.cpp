@@ -122,7 +122,7 @@ TEST_F(Updater, CheckTellsWhetherTheManifestNamesALaterVersion) {
   settings_.manifest_addresses = {server_.origin() + "/desktop/missing.json"};
   EXPECT_EQ(check_update(*http_, settings_),
             std::unexpected("the update manifest could not be read: " + server_.origin() +
-                            "/desktop/missing.json: status 404"));
+                            "/desktop/missing.json: 404 Not Found"));
 }
 
 TEST_F(Updater, AGoodUpdateReplacesTheProgramAndAsksForTheRelaunch) {
@@ -175,8 +175,7 @@ TEST_F(Updater, AnUpdateThatDoesNotVerifyIsNeverInstalled) {
   settings_.size_cap = new_bytes_.size() - 1;
   publish("0.3.19", new_bytes_, good);
   EXPECT_EQ(install(), std::unexpected("the update 0.3.19 was not downloaded: " + server_.origin() +
-                                       "/desktop/salvek-new: larger than " +
-                                       std::to_string(new_bytes_.size() - 1) + " bytes"));
+                                       "/desktop/salvek-new: too large"));
   EXPECT_TRUE(read_bytes(program_) == old_bytes_);
   EXPECT_EQ(relaunches_, 0);
 }

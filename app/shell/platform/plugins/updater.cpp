@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "kelm/minisign.hpp"
 #include "kelm/package.hpp"
 #include "kelm/update.hpp"
+#include "platform/replace_file.hpp"
 #include "platform/status.hpp"
 
 namespace salvek::platform::plugins {
@@ -31,22 +31,13 @@ constexpr auto kManifest =
                                        field<&UpdateManifest::notes>("notes"));
 // clang-format on
 
-std::expected<std::string, std::string> fetch_capped(Http& http, const std::string& address,
-                                                     std::uint64_t cap,
-                                                     std::chrono::milliseconds timeout) {
+// A GET by a client of its own, which ends after `timeout` at the latest.
+std::expected<std::string, std::string> download(Http& http, const std::string& address,
+                                                 std::uint64_t cap,
+                                                 std::chrono::milliseconds timeout) {
   auto client = http.client(timeout);
   if (!client) return std::unexpected(client.error());
-  auto body = get_capped(**client, address, cap);
-  if (body) return std::move(*body);
-  switch (body.error().kind) {
-    case CappedGetFailure::Kind::status:
-      return std::unexpected(address + ": status " + std::to_string(body.error().status));
-    case CappedGetFailure::Kind::too_large:
-      return std::unexpected(address + ": larger than " + std::to_string(cap) + " bytes");
-    case CappedGetFailure::Kind::request:
-      break;
-  }
-  return std::unexpected(address + ": " + body.error().failure.text);
+  return fetch_capped(**client, address, cap);
 }
 
 bool in_group(gid_t gid) {
@@ -66,14 +57,6 @@ bool writable_by_user(const std::filesystem::path& path) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-// A file descriptor closed when it goes.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_view text) {
@@ -90,7 +73,7 @@ std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_vie
 std::expected<UpdateCheck, std::string> check_update(Http& http, const UpdateSettings& settings) {
   std::string failures;
   for (const auto& address : settings.manifest_addresses) {
-    const auto text = fetch_capped(http, address, kUpdateManifestCap, settings.manifest_timeout);
+    const auto text = download(http, address, kUpdateManifestCap, settings.manifest_timeout);
     if (!text) {
       failures += (failures.empty() ? "" : "; ") + text.error();
       continue;
@@ -129,30 +112,11 @@ std::optional<std::string> install_refusal(const std::filesystem::path& program)
 
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return std::unexpected(os_error_text(errno));
-  const std::filesystem::path folder = target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  Fd file{::mkstemp(temporary.data())};
-  if (file.fd < 0) return std::unexpected(os_error_text(errno));
-  const auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return std::unexpected(os_error_text(error));
-  };
-  for (std::string_view rest = bytes; !rest.empty();) {
-    const ssize_t written = ::write(file.fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return fail(written < 0 ? errno : EIO);
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fchmod(file.fd, st.st_mode & 0777) != 0 || ::fsync(file.fd) != 0) return fail(errno);
-  const int closed = ::close(std::exchange(file.fd, -1));
-  if (closed != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  // The rename itself lasts once the folder is flushed.
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
-  return {};
+  return replace_file(target, bytes,
+                      {.temporary_name = "." + target.filename().string() + ".update-XXXXXX",
+                       .naming = ReplaceFileOptions::Naming::unique,
+                       .keep_mode = true,
+                       .remove_on_failure = true});
 }
 
 std::expected<std::optional<std::string>, std::string> install_update(
@@ -170,7 +134,7 @@ std::expected<std::optional<std::string>, std::string> install_update(
   if (!check->update) return std::optional<std::string>();
   const UpdateManifest& update = *check->update;
 
-  const auto bytes = fetch_capped(http, update.url, settings.size_cap, settings.download_timeout);
+  const auto bytes = download(http, update.url, settings.size_cap, settings.download_timeout);
   if (!bytes)
     return std::unexpected("the update " + update.version +
                            " was not downloaded: " + bytes.error());

@@ -70,8 +70,9 @@ std::string write_update_check(const UpdateCheck& check);
 // and by the system (read-only mounts, access lists).
 std::optional<std::string> install_refusal(const std::filesystem::path& program);
 
-// Writes `bytes` beside `target` in its folder, with the target's
-// permissions, flushes them, renames them over it and flushes the folder.
+// Writes `bytes` beside `target` in its folder under a unique name, with the
+// target's permissions, flushes them, renames them over it and flushes the
+// folder (platform::replace_file). A failure removes the temporary file.
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes);
 
