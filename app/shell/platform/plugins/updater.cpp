@@ -37,7 +37,13 @@ std::expected<std::string, std::string> download(Http& http, const std::string& 
                                                  std::chrono::milliseconds timeout) {
   auto client = http.client(timeout);
   if (!client) return std::unexpected(client.error());
-  return fetch_capped(**client, address, cap);
+  auto body = get_capped(**client, address, cap);
+  if (body) return std::move(*body);
+  // Several addresses may be tried in turn, so every failure names its own.
+  const std::string text = capped_get_failure_text(address, body.error());
+  if (body.error().kind == CappedGetFailure::Kind::request)
+    return std::unexpected(address + ": " + text);
+  return std::unexpected(text);
 }
 
 bool in_group(gid_t gid) {
