@@ -10,8 +10,8 @@
 
 #include "kelm/builtin_package.hpp"
 #include "kelm/jalali.hpp"
-#include "src/notification_pass.hpp"
-#include "src/notifier.hpp"
+#include "src/notifier/notification_pass.hpp"
+#include "src/notifier/notifier.hpp"
 
 namespace {
 

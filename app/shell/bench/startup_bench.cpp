@@ -27,7 +27,7 @@
 
 #include "platform/gtk/shell.hpp"
 #include "platform/gtk/testing.hpp"
-#include "src/lib.hpp"
+#include "src/start/lib.hpp"
 #include "test_watcher.hpp"
 
 namespace {

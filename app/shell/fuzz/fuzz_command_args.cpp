@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/command_args.hpp"
-#include "src/shell_state.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@ using AppHandle = std::shared_ptr<App>;
 // - the service on the session bus: platform/gtk/single_instance.hpp (the fake
 //   shell is always the first start; FakeApp::start_again plays a later one);
 // - what the program does with a later start: `on_second_instance` in
-//   src/main_window.hpp.
+//   src/windows/main_window.hpp.
 
 // What the claim found: this start serves later ones (`first`), another
 // start already does (`second`), or there is no session bus and the program

@@ -1,4 +1,4 @@
-#include "platform/gtk/access.hpp"
+#include "platform/gtk/bridge/access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/dev_server.hpp"
-#include "platform/gtk/shell_operations.hpp"
-#include "src/config.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

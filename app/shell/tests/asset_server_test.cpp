@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kelm/builtin_package.hpp"
-#include "src/config.hpp"
-#include "src/web_assets.hpp"
+#include "src/start/config.hpp"
+#include "src/start/web_assets.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

@@ -1,6 +1,6 @@
 // The launch-at-login entry without a display: where it goes, how its command
 // is written, and when the desktop would start it.
-#include "platform/gtk/plugins/autostart.hpp"
+#include "platform/gtk/operations/autostart_operations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "src/data_dir.hpp"
+#include "src/start/data_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "gui_fixture.hpp"
-#include "src/dispatch.hpp"
+#include "src/commands/dispatch.hpp"
 
 namespace salvek {
 namespace {

@@ -1,7 +1,7 @@
 // The dispatcher over the fake shell, with the program's setup run: exact
 // names, where each command runs, the argument rules with their rejection
 // texts, and the answers of the commands built so far.
-#include "src/dispatch.hpp"
+#include "src/commands/dispatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "kelm/json_writer.hpp"
 #include "program_fixture.hpp"
-#include "src/pending_day.hpp"
-#include "src/store.hpp"
+#include "src/preferences/store.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gtk/envelope.hpp"
+#include "platform/gtk/bridge/envelope.hpp"
 
 #include <gtest/gtest.h>
 

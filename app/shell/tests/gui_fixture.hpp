@@ -14,9 +14,9 @@
 
 #include "platform/gtk/shell.hpp"
 #include "platform/gtk/testing.hpp"
-#include "src/config.hpp"
-#include "src/packages.hpp"
-#include "src/setup.hpp"
+#include "src/packages/packages.hpp"
+#include "src/start/config.hpp"
+#include "src/start/setup.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek::platform {

@@ -12,11 +12,11 @@
 
 #include "gui_fixture.hpp"
 #include "kelm/json_record.hpp"
-#include "platform/gtk/access.hpp"
-#include "src/dispatch.hpp"
-#include "src/packages.hpp"
-#include "src/read_file.hpp"
-#include "src/setup.hpp"
+#include "platform/gtk/bridge/access.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/common/read_file.hpp"
+#include "src/packages/packages.hpp"
+#include "src/start/setup.hpp"
 
 namespace salvek {
 namespace {

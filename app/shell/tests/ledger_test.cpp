@@ -1,4 +1,4 @@
-#include "src/ledger.hpp"
+#include "src/notifier/ledger.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

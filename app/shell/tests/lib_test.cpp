@@ -1,6 +1,6 @@
 // The start-up over the fake shell: plug-in order and settings, the context,
 // setup, and the fatal texts.
-#include "src/lib.hpp"
+#include "src/start/lib.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -8,8 +8,8 @@
 #include "kelm/builtin_package.hpp"
 #include "platform/dev_server.hpp"
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
-#include "src/stack_thread.hpp"
+#include "src/start/config.hpp"
+#include "src/start/stack_thread.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -1,4 +1,4 @@
-#include "src/main_window.hpp"
+#include "src/windows/main_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/dev_server.hpp"
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek {
 namespace {

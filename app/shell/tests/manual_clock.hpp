@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "src/clock.hpp"
+#include "src/tray/clock.hpp"
 
 namespace salvek::testing {
 

@@ -1,4 +1,4 @@
-#include "src/notification_pass.hpp"
+#include "src/notifier/notification_pass.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 
 #include "kelm/jalali.hpp"
 #include "platform/fake/notifications.hpp"
-#include "src/notification_pass.hpp"
-#include "src/notifier.hpp"
+#include "src/notifier/notification_pass.hpp"
+#include "src/notifier/notifier.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek::testing {

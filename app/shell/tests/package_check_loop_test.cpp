@@ -1,6 +1,6 @@
 // The daily check with its sleeps replaced: when it checks, which channel,
 // and that only an install is announced to the windows.
-#include "src/package_check_loop.hpp"
+#include "src/packages/package_check_loop.hpp"
 
 #include <gtest/gtest.h>
 

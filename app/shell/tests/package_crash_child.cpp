@@ -11,10 +11,10 @@
 #include "kelm/builtin_package.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
-#include "src/dispatch.hpp"
-#include "src/notifier.hpp"
-#include "src/packages.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/packages/packages.hpp"
+#include "src/start/config.hpp"
 
 namespace {
 

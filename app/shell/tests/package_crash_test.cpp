@@ -24,7 +24,7 @@
 
 #include "kelm/package.hpp"
 #include "package_site.hpp"
-#include "src/package_files.hpp"
+#include "src/packages/package_files.hpp"
 #include "temp_dir.hpp"
 
 extern char** environ;

@@ -1,6 +1,6 @@
 // The installed package's read side over files written by hand: which record
 // counts, which files are handed out, the page's answers, and pruning.
-#include "src/package_files.hpp"
+#include "src/packages/package_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "kelm/json_record.hpp"
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
-#include "src/dispatch.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/start/config.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -13,11 +13,11 @@
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
 #include "signer.hpp"
-#include "src/config.hpp"
-#include "src/dispatch.hpp"
-#include "src/notifier.hpp"
-#include "src/packages.hpp"
-#include "src/store.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/packages/packages.hpp"
+#include "src/preferences/store.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek::testing {
 

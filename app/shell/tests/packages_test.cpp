@@ -1,7 +1,7 @@
 // The package check against a real HTTPS server on loopback serving packages
 // signed with a test key: installs, the install rule, every refusal with its
 // text, what stays on disk after a failure, and one check at a time.
-#include "src/packages.hpp"
+#include "src/packages/packages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
 #include "package_site.hpp"
-#include "src/notifier.hpp"
-#include "src/package_files.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/packages/package_files.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -13,7 +13,7 @@
 
 #include "platform/gtk/shell.hpp"
 #include "platform/gtk/testing.hpp"
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek::platform {
 extern const AssetTable fixture_assets;

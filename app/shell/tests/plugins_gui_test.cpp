@@ -17,9 +17,9 @@
 #include "gui_fixture.hpp"
 #include "kelm/json_reader.hpp"
 #include "kelm/json_writer.hpp"
-#include "src/dispatch.hpp"
-#include "src/read_file.hpp"
-#include "src/setup.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/common/read_file.hpp"
+#include "src/start/setup.hpp"
 
 namespace salvek {
 namespace {

@@ -1,7 +1,7 @@
 // The popover and the day hand-over over the fake shell, on a clock moved by
 // hand: placement, the toggle with its click grace, the focus grace, the
 // close 60 s after the last hide, and open_day / take_open_day.
-#include "src/popover.hpp"
+#include "src/tray/popover.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "manual_clock.hpp"
 #include "platform/fake/fake.hpp"
-#include "src/config.hpp"
-#include "src/dispatch.hpp"
-#include "src/pending_day.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/start/config.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

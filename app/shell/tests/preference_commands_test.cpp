@@ -1,7 +1,7 @@
 // The preference commands' hand-overs to the notifier, through the
 // dispatcher over the fake shell: what a change made due is shown before the
 // command answers, and a selection that did not change rebuilds nothing.
-#include "src/preference_commands.hpp"
+#include "src/preferences/preference_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "kelm/names.hpp"
 #include "program_fixture.hpp"
-#include "src/ledger.hpp"
-#include "src/notifier.hpp"
-#include "src/store.hpp"
+#include "src/notifier/ledger.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/preferences/store.hpp"
 
 namespace salvek {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/fake/fake.hpp"
-#include "src/lib.hpp"
+#include "src/start/lib.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek::testing {

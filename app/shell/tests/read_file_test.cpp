@@ -1,6 +1,6 @@
 // Reading a data-folder file: regular files up to the cap, and none for
 // anything that could hang, exhaust memory or never end.
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "src/shell_state.hpp"
+#include "src/preferences/shell_state.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "src/write_atomic.hpp"
+#include "src/common/write_atomic.hpp"
 #include "temp_dir.hpp"
 
 namespace {

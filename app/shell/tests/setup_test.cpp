@@ -1,14 +1,14 @@
 // Setup over the fake shell: the saved preferences, the managed state in its
 // order, the data folder, and which starts open the main window.
-#include "src/setup.hpp"
+#include "src/start/setup.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kelm/builtin_package.hpp"
 #include "program_fixture.hpp"
-#include "src/notifier.hpp"
-#include "src/pending_day.hpp"
-#include "src/store.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/preferences/store.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

@@ -1,6 +1,6 @@
 // The preferences file: the exact compact form, the reader's tolerance, every
 // failure giving the default, and the round trip for any content.
-#include "src/shell_state.hpp"
+#include "src/preferences/shell_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The managed store: snapshots, changes saved under the lock, saves that
 // fail or are skipped, and the fatal lookups and failed holders.
-#include "src/store.hpp"
+#include "src/preferences/store.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "program_fixture.hpp"
-#include "src/config.hpp"
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek {
 namespace {

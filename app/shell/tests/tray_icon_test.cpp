@@ -1,4 +1,4 @@
-#include "src/tray_icon.hpp"
+#include "src/tray/tray_icon.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 namespace salvek {
 namespace {

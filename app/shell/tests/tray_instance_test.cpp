@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "instance_fixture.hpp"
-#include "src/local_time.hpp"
-#include "src/popover.hpp"
-#include "src/tray.hpp"
-#include "src/tray_icon.hpp"
-#include "src/tray_text.hpp"
+#include "src/common/local_time.hpp"
+#include "src/tray/popover.hpp"
+#include "src/tray/tray.hpp"
+#include "src/tray/tray_icon.hpp"
+#include "src/tray/tray_text.hpp"
 #include "test_watcher.hpp"
 #include "x11_windows.hpp"
 

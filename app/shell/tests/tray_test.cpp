@@ -1,7 +1,7 @@
 // The tray over the fake shell: what setup builds, the redraw and its skip
 // rule, the menu in both languages, the menu's two items, the refresh thread,
 // and a start without a tray.
-#include "src/tray.hpp"
+#include "src/tray/tray.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "manual_clock.hpp"
 #include "platform/fake/tray.hpp"
 #include "program_fixture.hpp"
-#include "src/local_time.hpp"
-#include "src/tray_icon.hpp"
-#include "src/tray_text.hpp"
+#include "src/common/local_time.hpp"
+#include "src/tray/tray_icon.hpp"
+#include "src/tray/tray_text.hpp"
 
 namespace salvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/tray_text.hpp"
+#include "src/tray/tray_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "src/local_time.hpp"
+#include "src/common/local_time.hpp"
 
 namespace salvek {
 namespace {

@@ -14,7 +14,7 @@
 #include "kelm/minisign.hpp"
 #include "minisign_tool.hpp"
 #include "platform/curl/curl_http.hpp"
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 #include "temp_dir.hpp"
 
 namespace salvek {

@@ -1,4 +1,4 @@
-#include "src/write_atomic.hpp"
+#include "src/common/write_atomic.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

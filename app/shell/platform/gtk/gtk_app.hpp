@@ -19,7 +19,7 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/pool_runtime.hpp"
 #include "platform/gtk/single_instance.hpp"
-#include "platform/gtk/status_notifier.hpp"
+#include "platform/gtk/tray/status_notifier.hpp"
 #include "platform/gtk/web_window.hpp"
 #include "platform/web/web_view.hpp"
 

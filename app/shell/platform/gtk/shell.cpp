@@ -8,7 +8,7 @@
 #include "platform/app_builder.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/gtk/asset_server.hpp"
-#include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/bridge/bridge_script.hpp"
 #include "platform/gtk/dbus_notifications.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/save_dialog.hpp"

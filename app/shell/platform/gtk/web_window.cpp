@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "kelm/json_writer.hpp"
-#include "platform/gtk/access.hpp"
+#include "platform/gtk/bridge/access.hpp"
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

@@ -19,7 +19,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/context.hpp"
-#include "platform/gtk/envelope.hpp"
+#include "platform/gtk/bridge/envelope.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/web/web_view.hpp"
 #include "platform/window.hpp"

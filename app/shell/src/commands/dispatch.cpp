@@ -1,4 +1,4 @@
-#include "src/dispatch.hpp"
+#include "src/commands/dispatch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,15 +11,15 @@
 
 #include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
-#include "src/config.hpp"
-#include "src/main_window.hpp"
-#include "src/notification_pass.hpp"
-#include "src/package_files.hpp"
-#include "src/packages.hpp"
-#include "src/pending_day.hpp"
-#include "src/popover.hpp"
-#include "src/preference_commands.hpp"
-#include "src/save_text_file.hpp"
+#include "src/commands/save_text_file.hpp"
+#include "src/notifier/notification_pass.hpp"
+#include "src/packages/package_files.hpp"
+#include "src/packages/packages.hpp"
+#include "src/preferences/preference_commands.hpp"
+#include "src/start/config.hpp"
+#include "src/tray/popover.hpp"
+#include "src/windows/main_window.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

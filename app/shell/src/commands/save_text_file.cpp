@@ -1,6 +1,6 @@
-#include "src/save_text_file.hpp"
+#include "src/commands/save_text_file.hpp"
 
-#include "src/write_atomic.hpp"
+#include "src/common/write_atomic.hpp"
 
 namespace salvek {
 

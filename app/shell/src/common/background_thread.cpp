@@ -1,4 +1,4 @@
-#include "src/background_thread.hpp"
+#include "src/common/background_thread.hpp"
 
 #include <string>
 #include <system_error>

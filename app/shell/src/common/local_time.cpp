@@ -1,4 +1,4 @@
-#include "src/local_time.hpp"
+#include "src/common/local_time.hpp"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "src/ledger.hpp"
+#include "src/notifier/ledger.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "kelm/json_reader.hpp"
 #include "kelm/json_record.hpp"
 #include "kelm/json_writer.hpp"
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 namespace salvek {
 

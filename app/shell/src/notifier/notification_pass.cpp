@@ -1,4 +1,4 @@
-#include "src/notification_pass.hpp"
+#include "src/notifier/notification_pass.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "kelm/names.hpp"
 #include "kelm/query.hpp"
-#include "src/write_atomic.hpp"
+#include "src/common/write_atomic.hpp"
 
 namespace salvek {
 namespace {

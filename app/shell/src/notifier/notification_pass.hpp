@@ -13,8 +13,8 @@
 #include "kelm/event_state.hpp"
 #include "platform/app.hpp"
 #include "platform/notifications.hpp"
-#include "src/notifier.hpp"
-#include "src/shell_state.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace salvek {
 

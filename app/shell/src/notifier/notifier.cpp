@@ -1,4 +1,4 @@
-#include "src/notifier.hpp"
+#include "src/notifier/notifier.hpp"
 
 #include <utility>
 

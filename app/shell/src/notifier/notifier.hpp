@@ -16,10 +16,10 @@
 #include "kelm/event_state.hpp"
 #include "kelm/jalali.hpp"
 #include "platform/app.hpp"
-#include "src/ledger.hpp"
-#include "src/local_time.hpp"
-#include "src/named_mutex.hpp"
-#include "src/shell_state.hpp"
+#include "src/common/local_time.hpp"
+#include "src/common/named_mutex.hpp"
+#include "src/notifier/ledger.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace salvek {
 

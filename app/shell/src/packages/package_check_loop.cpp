@@ -1,10 +1,10 @@
-#include "src/package_check_loop.hpp"
+#include "src/packages/package_check_loop.hpp"
 
 #include <string>
 
 #include "platform/runtime.hpp"
-#include "src/packages.hpp"
-#include "src/store.hpp"
+#include "src/packages/packages.hpp"
+#include "src/preferences/store.hpp"
 
 namespace salvek {
 

@@ -1,4 +1,4 @@
-#include "src/package_files.hpp"
+#include "src/packages/package_files.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -7,8 +7,8 @@
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
 #include "kelm/package_json.hpp"
-#include "src/data_dir.hpp"
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
+#include "src/start/data_dir.hpp"
 
 namespace salvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/packages.hpp"
+#include "src/packages/packages.hpp"
 
 #include <fcntl.h>
 
@@ -15,9 +15,9 @@
 #include "kelm/json_record.hpp"
 #include "kelm/package.hpp"
 #include "platform/status.hpp"
-#include "src/notifier.hpp"
-#include "src/package_files.hpp"
-#include "src/write_atomic.hpp"
+#include "src/common/write_atomic.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/packages/package_files.hpp"
 
 namespace salvek {
 namespace {

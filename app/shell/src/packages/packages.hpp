@@ -25,7 +25,7 @@
 #include "platform/app.hpp"
 #include "platform/async_mutex.hpp"
 #include "platform/http.hpp"
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 namespace salvek {
 

@@ -1,9 +1,9 @@
-#include "src/preference_commands.hpp"
+#include "src/preferences/preference_commands.hpp"
 
 #include <utility>
 
-#include "src/store.hpp"
-#include "src/tray.hpp"
+#include "src/preferences/store.hpp"
+#include "src/tray/tray.hpp"
 
 namespace salvek {
 namespace {

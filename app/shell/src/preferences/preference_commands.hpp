@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/app.hpp"
-#include "src/notifier.hpp"
-#include "src/shell_state.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace salvek {
 

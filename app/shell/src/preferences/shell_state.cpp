@@ -1,9 +1,9 @@
-#include "src/shell_state.hpp"
+#include "src/preferences/shell_state.hpp"
 
 #include <utility>
 
 #include "kelm/json_record.hpp"
-#include "src/read_file.hpp"
+#include "src/common/read_file.hpp"
 
 namespace salvek {
 

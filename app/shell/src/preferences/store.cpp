@@ -1,7 +1,7 @@
-#include "src/store.hpp"
+#include "src/preferences/store.hpp"
 
-#include "src/read_file.hpp"
-#include "src/write_atomic.hpp"
+#include "src/common/read_file.hpp"
+#include "src/common/write_atomic.hpp"
 
 namespace salvek {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "platform/app.hpp"
-#include "src/named_mutex.hpp"
-#include "src/shell_state.hpp"
+#include "src/common/named_mutex.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace salvek {
 

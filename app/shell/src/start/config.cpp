@@ -1,10 +1,10 @@
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 
 #include <string>
 
 #include "kelm/builtin_package.hpp"
 #include "platform/dev_server.hpp"
-#include "src/web_assets.hpp"
+#include "src/start/web_assets.hpp"
 
 namespace salvek {
 

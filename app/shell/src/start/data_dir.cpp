@@ -1,4 +1,4 @@
-#include "src/data_dir.hpp"
+#include "src/start/data_dir.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

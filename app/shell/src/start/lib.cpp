@@ -1,13 +1,13 @@
-#include "src/lib.hpp"
+#include "src/start/lib.hpp"
 
 #include <cstdlib>
 
 #include "platform/fatal.hpp"
-#include "src/config.hpp"
-#include "src/dispatch.hpp"
-#include "src/main_window.hpp"
-#include "src/setup.hpp"
-#include "src/stack_thread.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/start/config.hpp"
+#include "src/start/setup.hpp"
+#include "src/start/stack_thread.hpp"
+#include "src/windows/main_window.hpp"
 
 namespace salvek {
 

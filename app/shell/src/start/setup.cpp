@@ -1,4 +1,4 @@
-#include "src/setup.hpp"
+#include "src/start/setup.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -7,19 +7,19 @@
 #include <system_error>
 
 #include "kelm/builtin_package.hpp"
-#include "src/background_thread.hpp"
-#include "src/data_dir.hpp"
-#include "src/ledger.hpp"
-#include "src/main_window.hpp"
-#include "src/notification_pass.hpp"
-#include "src/notifier.hpp"
-#include "src/package_check_loop.hpp"
-#include "src/package_files.hpp"
-#include "src/packages.hpp"
-#include "src/pending_day.hpp"
-#include "src/popover.hpp"
-#include "src/store.hpp"
-#include "src/tray.hpp"
+#include "src/common/background_thread.hpp"
+#include "src/notifier/ledger.hpp"
+#include "src/notifier/notification_pass.hpp"
+#include "src/notifier/notifier.hpp"
+#include "src/packages/package_check_loop.hpp"
+#include "src/packages/package_files.hpp"
+#include "src/packages/packages.hpp"
+#include "src/preferences/store.hpp"
+#include "src/start/data_dir.hpp"
+#include "src/tray/popover.hpp"
+#include "src/tray/tray.hpp"
+#include "src/windows/main_window.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

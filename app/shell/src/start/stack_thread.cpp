@@ -1,4 +1,4 @@
-#include "src/stack_thread.hpp"
+#include "src/start/stack_thread.hpp"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "src/clock.hpp"
+#include "src/tray/clock.hpp"
 
 #include <thread>
 

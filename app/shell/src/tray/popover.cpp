@@ -1,4 +1,4 @@
-#include "src/popover.hpp"
+#include "src/tray/popover.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "src/background_thread.hpp"
-#include "src/config.hpp"
-#include "src/main_window.hpp"
-#include "src/pending_day.hpp"
+#include "src/common/background_thread.hpp"
+#include "src/start/config.hpp"
+#include "src/windows/main_window.hpp"
+#include "src/windows/pending_day.hpp"
 
 namespace salvek {
 namespace {

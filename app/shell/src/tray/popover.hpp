@@ -15,9 +15,9 @@
 #include "platform/app.hpp"
 #include "platform/tray.hpp"
 #include "platform/window.hpp"
-#include "src/clock.hpp"
-#include "src/config.hpp"
-#include "src/named_mutex.hpp"
+#include "src/common/named_mutex.hpp"
+#include "src/start/config.hpp"
+#include "src/tray/clock.hpp"
 
 namespace salvek {
 

@@ -1,13 +1,13 @@
-#include "src/tray.hpp"
+#include "src/tray/tray.hpp"
 
 #include <string>
 #include <utility>
 
-#include "src/local_time.hpp"
-#include "src/main_window.hpp"
-#include "src/popover.hpp"
-#include "src/tray_icon.hpp"
-#include "src/tray_text.hpp"
+#include "src/common/local_time.hpp"
+#include "src/tray/popover.hpp"
+#include "src/tray/tray_icon.hpp"
+#include "src/tray/tray_text.hpp"
+#include "src/windows/main_window.hpp"
 
 namespace salvek {
 

@@ -10,9 +10,9 @@
 #include "kelm/jalali.hpp"
 #include "platform/app.hpp"
 #include "platform/tray.hpp"
-#include "src/clock.hpp"
-#include "src/named_mutex.hpp"
-#include "src/shell_state.hpp"
+#include "src/common/named_mutex.hpp"
+#include "src/preferences/shell_state.hpp"
+#include "src/tray/clock.hpp"
 
 namespace salvek {
 

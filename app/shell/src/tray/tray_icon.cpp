@@ -1,4 +1,4 @@
-#include "src/tray_icon.hpp"
+#include "src/tray/tray_icon.hpp"
 
 #include <spng.h>
 

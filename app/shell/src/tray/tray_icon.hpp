@@ -8,7 +8,7 @@
 
 #include "kelm/jalali.hpp"
 #include "platform/image.hpp"
-#include "src/shell_state.hpp"
+#include "src/preferences/shell_state.hpp"
 
 namespace salvek {
 

@@ -1,4 +1,4 @@
-#include "src/tray_text.hpp"
+#include "src/tray/tray_text.hpp"
 
 #include <array>
 #include <string_view>

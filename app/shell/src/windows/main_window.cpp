@@ -1,8 +1,8 @@
-#include "src/main_window.hpp"
+#include "src/windows/main_window.hpp"
 
 #include <algorithm>
 
-#include "src/config.hpp"
+#include "src/start/config.hpp"
 
 namespace salvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/pending_day.hpp"
+#include "src/windows/pending_day.hpp"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include "kelm/jalali.hpp"
 #include "platform/app.hpp"
-#include "src/named_mutex.hpp"
+#include "src/common/named_mutex.hpp"
 
 namespace salvek {
 

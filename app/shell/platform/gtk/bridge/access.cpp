@@ -1,4 +1,4 @@
-#include "platform/gtk/access.hpp"
+#include "platform/gtk/bridge/access.hpp"
 
 #include <algorithm>
 

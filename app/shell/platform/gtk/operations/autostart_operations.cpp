@@ -1,4 +1,4 @@
-#include "platform/gtk/plugins/autostart.hpp"
+#include "platform/gtk/operations/autostart_operations.hpp"
 
 #include <glib/gstdio.h>
 #include <pwd.h>
@@ -11,7 +11,7 @@
 
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

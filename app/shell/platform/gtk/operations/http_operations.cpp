@@ -5,9 +5,9 @@
 // the whole body.
 #include <memory>
 
-#include "platform/gtk/access.hpp"
+#include "platform/gtk/bridge/access.hpp"
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 #include "platform/http.hpp"
 #include "platform/plugins/http_fetch.hpp"
 

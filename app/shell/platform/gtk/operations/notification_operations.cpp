@@ -5,7 +5,7 @@
 
 #include "platform/command_args.hpp"
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 #include "platform/notifications.hpp"
 
 namespace salvek::platform::gtk {

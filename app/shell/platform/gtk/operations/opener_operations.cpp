@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/command_args.hpp"
-#include "platform/gtk/access.hpp"
+#include "platform/gtk/bridge/access.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

@@ -1,6 +1,6 @@
 // The process plug-in's page side: restarting the program.
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 
 namespace salvek::platform::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 
 #include <algorithm>
 #include <cstddef>

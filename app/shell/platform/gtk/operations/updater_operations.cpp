@@ -9,7 +9,7 @@
 
 #include "kelm/json_writer.hpp"
 #include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 #include "platform/http.hpp"
 #include "platform/plugins/updater.hpp"
 

@@ -12,7 +12,7 @@
 #include "kelm/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/gtk/shell_operations.hpp"
+#include "platform/gtk/operations/shell_operations.hpp"
 #include "platform/gtk/web_window.hpp"
 
 namespace salvek::platform::gtk {

@@ -1,4 +1,4 @@
-#include "platform/gtk/status_notifier.hpp"
+#include "platform/gtk/tray/status_notifier.hpp"
 
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
