@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "kelm/crescent.hpp"
-#include "kelm/hebrew.hpp"
-#include "kelm/tibetan.hpp"
+#include "kelm/calendars/crescent.hpp"
+#include "kelm/calendars/hebrew.hpp"
+#include "kelm/calendars/tibetan.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "kelm/display_package.hpp"
-#include "kelm/event_package.hpp"
-#include "kelm/event_set.hpp"
-#include "kelm/json_writer.hpp"
+#include "kelm/events/display_package.hpp"
+#include "kelm/events/event_package.hpp"
+#include "kelm/events/event_set.hpp"
+#include "kelm/json/json_writer.hpp"
 
 namespace {
 

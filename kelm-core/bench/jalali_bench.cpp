@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 
 namespace {
 

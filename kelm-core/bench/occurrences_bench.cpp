@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "kelm/builtin_package.hpp"
-#include "kelm/event_state.hpp"
-#include "kelm/query.hpp"
+#include "kelm/events/builtin_package.hpp"
+#include "kelm/events/event_state.hpp"
+#include "kelm/events/query.hpp"
 
 namespace {
 

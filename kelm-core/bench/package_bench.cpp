@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelm/package.hpp"
+#include "kelm/packages/package.hpp"
 #include "signer.hpp"
 
 namespace {

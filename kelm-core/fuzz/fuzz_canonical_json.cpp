@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelm/package_json.hpp"
+#include "kelm/json/package_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kelm/display_package.hpp"
-#include "kelm/event_set.hpp"
+#include "kelm/events/display_package.hpp"
+#include "kelm/events/event_set.hpp"
 
 namespace {
 

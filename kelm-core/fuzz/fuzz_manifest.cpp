@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kelm/package.hpp"
+#include "kelm/packages/package.hpp"
 
 namespace {
 

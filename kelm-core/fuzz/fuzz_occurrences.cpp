@@ -11,8 +11,8 @@
 #include <tuple>
 #include <utility>
 
-#include "kelm/event_state.hpp"
-#include "kelm/query.hpp"
+#include "kelm/events/event_state.hpp"
+#include "kelm/events/query.hpp"
 
 namespace {
 

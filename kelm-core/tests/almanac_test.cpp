@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kelm/builtin_package.hpp"
-#include "kelm/evaluate.hpp"
-#include "kelm/event_state.hpp"
-#include "kelm/table_dates.hpp"
+#include "kelm/events/builtin_package.hpp"
+#include "kelm/events/evaluate.hpp"
+#include "kelm/events/event_state.hpp"
+#include "kelm/events/table_dates.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

@@ -1,4 +1,4 @@
-#include "kelm/badi.hpp"
+#include "kelm/calendars/badi.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "kelm/builtin_package.hpp"
-#include "kelm/evaluate.hpp"
-#include "kelm/event_state.hpp"
-#include "kelm/query.hpp"
-#include "kelm/table_dates.hpp"
+#include "kelm/events/builtin_package.hpp"
+#include "kelm/events/evaluate.hpp"
+#include "kelm/events/event_state.hpp"
+#include "kelm/events/query.hpp"
+#include "kelm/events/table_dates.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

@@ -1,11 +1,11 @@
-#include "kelm/chinese_years.hpp"
+#include "kelm/calendars/chinese_years.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string_view>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 
 namespace kelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "kelm/crescent.hpp"
+#include "kelm/calendars/crescent.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/date_iterators.hpp"
+#include "kelm/events/date_iterators.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "kelm/occurrence.hpp"
+#include "kelm/events/occurrence.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

@@ -1,4 +1,4 @@
-#include "kelm/easter.hpp"
+#include "kelm/calendars/easter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/evaluate.hpp"
+#include "kelm/events/evaluate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kelm/crescent.hpp"
+#include "kelm/calendars/crescent.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

@@ -1,12 +1,12 @@
-#include "kelm/event_set.hpp"
+#include "kelm/events/event_set.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fixture.hpp"
-#include "kelm/display_package.hpp"
-#include "kelm/event_package.hpp"
+#include "kelm/events/display_package.hpp"
+#include "kelm/events/event_package.hpp"
 #include "read_both_ways.hpp"
 
 namespace kelm {

@@ -1,4 +1,4 @@
-#include "kelm/event_state.hpp"
+#include "kelm/events/event_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/hebrew.hpp"
+#include "kelm/calendars/hebrew.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 
 #include <gtest/gtest.h>
 

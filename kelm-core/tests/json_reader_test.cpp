@@ -1,5 +1,5 @@
-#include "kelm/json_reader.hpp"
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_reader.hpp"
+#include "kelm/json/json_record.hpp"
 
 #include <gtest/gtest.h>
 

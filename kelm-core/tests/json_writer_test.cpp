@@ -1,4 +1,4 @@
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 
 #include <gtest/gtest.h>
 

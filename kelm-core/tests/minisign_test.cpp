@@ -1,5 +1,5 @@
 // The minisign verifier against signatures made by the minisign tool.
-#include "kelm/minisign.hpp"
+#include "kelm/packages/minisign.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/names.hpp"
+#include "kelm/calendars/names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "kelm/event_state.hpp"
-#include "kelm/jalali.hpp"
-#include "kelm/occurrence.hpp"
+#include "kelm/calendars/jalali.hpp"
+#include "kelm/events/event_state.hpp"
+#include "kelm/events/occurrence.hpp"
 
 namespace kelm {
 

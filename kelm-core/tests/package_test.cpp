@@ -1,6 +1,6 @@
 // The manifest library: Base64, versions, file names, the canonical form and
 // digest, the signed bytes, the key list, and verification in its order.
-#include "kelm/package.hpp"
+#include "kelm/packages/package.hpp"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kelm/evaluate.hpp"
-#include "kelm/query.hpp"
+#include "kelm/events/evaluate.hpp"
+#include "kelm/events/query.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

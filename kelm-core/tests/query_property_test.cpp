@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kelm/query.hpp"
+#include "kelm/events/query.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

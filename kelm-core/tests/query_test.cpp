@@ -1,4 +1,4 @@
-#include "kelm/query.hpp"
+#include "kelm/events/query.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kelm/evaluate.hpp"
+#include "kelm/events/evaluate.hpp"
 #include "occurrence_helpers.hpp"
 
 namespace kelm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelm/json_reader.hpp"
+#include "kelm/json/json_reader.hpp"
 
 namespace kelm::testing {
 

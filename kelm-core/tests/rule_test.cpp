@@ -1,4 +1,4 @@
-#include "kelm/rule.hpp"
+#include "kelm/events/rule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kelm/table_dates.hpp"
+#include "kelm/events/table_dates.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "kelm/tibetan.hpp"
+#include "kelm/calendars/tibetan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "../src/rational.hpp"
+#include "../src/calendars/rational.hpp"
 
 namespace kelm {
 namespace {

@@ -1,6 +1,6 @@
 // The self-update's acceptance rule against signatures made by the minisign
 // tool: only a newer version, named in the signed comment, is accepted.
-#include "kelm/update.hpp"
+#include "kelm/packages/update.hpp"
 
 #include <gtest/gtest.h>
 

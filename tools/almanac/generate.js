@@ -1,5 +1,5 @@
 'use strict';
-// Writes kelm-core/src/almanac_dates.cpp (the ALMANAC_DATES table) and,
+// Writes kelm-core/src/events/almanac_dates.cpp (the ALMANAC_DATES table) and,
 // beside it, almanac_dates.rules.txt (each festival's rule and the close
 // calls), from the astronomy in this folder. Run with `npm ci && npm run
 // generate` in this folder; the output is the same on every run.
@@ -16,8 +16,8 @@ const LAST_YEAR = 2321;
 const MAX_OFFSET = 65;
 const NO_DATE = 255;
 const ROOT = path.join(__dirname, '..', '..');
-const OUTPUT = path.join(ROOT, 'kelm-core', 'src', 'almanac_dates.cpp');
-const RULES = path.join(ROOT, 'kelm-core', 'src', 'almanac_dates.rules.txt');
+const OUTPUT = path.join(ROOT, 'kelm-core', 'src', 'events', 'almanac_dates.cpp');
+const RULES = path.join(ROOT, 'kelm-core', 'src', 'events', 'almanac_dates.rules.txt');
 const PUBLISHED = path.join(ROOT, 'kelm-core', 'tests', 'data', 'almanac_published.tsv');
 const MONTH_NAMES = ['', 'January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
 
@@ -137,7 +137,7 @@ function writeCpp(rows) {
 // behind each row is in almanac_dates.rules.txt.
 #include <string_view>
 
-#include "kelm/table_dates.hpp"
+#include "kelm/events/table_dates.hpp"
 
 namespace kelm {
 namespace {

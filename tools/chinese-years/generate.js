@@ -1,5 +1,5 @@
 'use strict';
-// Writes kelm-core/src/chinese_years.cpp: the Chinese year table for 1999..2321
+// Writes kelm-core/src/calendars/chinese_years.cpp: the Chinese year table for 1999..2321
 // from lunar-javascript, checked row by row and cross-checked against
 // astronomy-engine. Run with `npm ci && npm run generate` in this folder.
 const fs = require('fs');
@@ -10,7 +10,7 @@ const { gregorianToJdn, formatJdn } = require('../shared/day_numbers');
 
 const FIRST_YEAR = 1999;
 const LAST_YEAR = 2321;
-const OUTPUT = path.join(__dirname, '..', '..', 'kelm-core', 'src', 'chinese_years.cpp');
+const OUTPUT = path.join(__dirname, '..', '..', 'kelm-core', 'src', 'calendars', 'chinese_years.cpp');
 
 // Rows the table must reproduce (mask as bits 0..12, left to right);
 // the generator stops when the source disagrees with any of them.
@@ -79,7 +79,7 @@ function main() {
     "//   Earth's rotation that far ahead leaves either day defensible:",
     ...check.close.map((c) => `//   ${chinaTime(c.moon.time)}`),
     '',
-    '#include "kelm/chinese_years.hpp"',
+    '#include "kelm/calendars/chinese_years.hpp"',
     '',
     'namespace kelm {',
     '',

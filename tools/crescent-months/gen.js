@@ -1,4 +1,4 @@
-// Generates the crescent-month length table: kelm-core/src/crescent_month_bits.inc
+// Generates the crescent-month length table: kelm-core/src/calendars/crescent_month_bits.inc
 // and, beside it, crescent_month_bits.close-calls.txt. See README.md.
 'use strict';
 const fs = require('fs');
@@ -65,7 +65,7 @@ for (let i = 0; i < MONTHS; ++i) {
   start += length;
 }
 
-const out_dir = path.join(__dirname, '..', '..', 'kelm-core', 'src');
+const out_dir = path.join(__dirname, '..', '..', 'kelm-core', 'src', 'calendars');
 const rows = [];
 for (let i = 0; i < bytes.length; i += 12) {
   rows.push('    ' + bytes.slice(i, i + 12).map((b) => '0x' + b.toString(16).padStart(2, '0')).join(', ') + ',');

@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "kelm/json_writer.hpp"
-#include "kelm/package.hpp"
-#include "kelm/package_json.hpp"
+#include "kelm/json/json_writer.hpp"
+#include "kelm/json/package_json.hpp"
+#include "kelm/packages/package.hpp"
 
 namespace salvek::publish {
 namespace {

@@ -1,6 +1,6 @@
 // Making signed event packages: signing keys, manifests for a folder's files,
 // and their signatures. Used by the publisher tool and by the tests, which
-// make their own keys; the program only verifies (kelm/package.hpp).
+// make their own keys; the program only verifies (kelm/packages/package.hpp).
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/package.hpp"
+#include "kelm/packages/package.hpp"
 
 namespace salvek::publish {
 

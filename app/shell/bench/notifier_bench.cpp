@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kelm/builtin_package.hpp"
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "src/notifier/notification_pass.hpp"
 #include "src/notifier/notifier.hpp"
 

@@ -2,7 +2,7 @@
 // for them. The first failure is kept as the call's rejection text and every
 // later read does nothing, so only the first wrong argument is reported.
 //
-// Each argument is read with `read_value` for its type (kelm/json_record.hpp):
+// Each argument is read with `read_value` for its type (kelm/json/json_record.hpp):
 // integers only within their width, null only where an optional is read,
 // records by their field tables.
 #pragma once
@@ -13,7 +13,7 @@
 #include <utility>
 #include <variant>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/command.hpp"
 
 namespace salvek::platform {

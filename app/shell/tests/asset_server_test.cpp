@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "src/start/config.hpp"
 #include "src/start/web_assets.hpp"
 

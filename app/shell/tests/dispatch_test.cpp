@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "program_fixture.hpp"
 #include "src/preferences/store.hpp"
 #include "src/windows/pending_day.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "gui_fixture.hpp"
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/gtk/bridge/access.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/common/read_file.hpp"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "instance_fixture.hpp"
-#include "kelm/jalali.hpp"
-#include "kelm/names.hpp"
+#include "kelm/calendars/jalali.hpp"
+#include "kelm/calendars/names.hpp"
 #include "notification_server.hpp"
 #include "x11_windows.hpp"
 

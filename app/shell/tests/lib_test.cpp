@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "platform/dev_server.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/start/config.hpp"

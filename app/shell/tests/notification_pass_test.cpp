@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "kelm/query.hpp"
+#include "kelm/events/query.hpp"
 #include "notifier_fixture.hpp"
 #include "platform/fake/fake.hpp"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 #include "platform/fake/notifications.hpp"
 #include "src/notifier/notification_pass.hpp"
 #include "src/notifier/notifier.hpp"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "notifier_fixture.hpp"
 
 namespace salvek {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/commands/dispatch.hpp"

@@ -22,7 +22,7 @@
 #include <random>
 #include <thread>
 
-#include "kelm/package.hpp"
+#include "kelm/packages/package.hpp"
 #include "package_site.hpp"
 #include "src/packages/package_files.hpp"
 #include "temp_dir.hpp"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/fake/fake.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/start/config.hpp"

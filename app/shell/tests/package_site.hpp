@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "https_server.hpp"
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "platform/fake/fake.hpp"
 #include "signer.hpp"

@@ -11,8 +11,8 @@
 #include <future>
 #include <thread>
 
-#include "kelm/json_record.hpp"
-#include "kelm/package.hpp"
+#include "kelm/json/json_record.hpp"
+#include "kelm/packages/package.hpp"
 #include "package_site.hpp"
 #include "src/notifier/notifier.hpp"
 #include "src/packages/package_files.hpp"

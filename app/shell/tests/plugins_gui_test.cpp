@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gui_fixture.hpp"
-#include "kelm/json_reader.hpp"
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_reader.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/common/read_file.hpp"
 #include "src/start/setup.hpp"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <future>
 
-#include "kelm/names.hpp"
+#include "kelm/calendars/names.hpp"
 #include "program_fixture.hpp"
 #include "src/notifier/ledger.hpp"
 #include "src/notifier/notifier.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "program_fixture.hpp"
 #include "src/notifier/notifier.hpp"
 #include "src/preferences/store.hpp"

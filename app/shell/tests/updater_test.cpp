@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "https_server.hpp"
-#include "kelm/minisign.hpp"
+#include "kelm/packages/minisign.hpp"
 #include "minisign_tool.hpp"
 #include "platform/curl/curl_http.hpp"
 #include "src/start/config.hpp"

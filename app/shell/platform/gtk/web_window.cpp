@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "platform/gtk/bridge/access.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/operations/shell_operations.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "kelm/json_writer.hpp"
-#include "kelm/package.hpp"
+#include "kelm/json/json_writer.hpp"
+#include "kelm/packages/package.hpp"
 #include "platform/command_args.hpp"
 
 namespace salvek::platform {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/command.hpp"
 #include "platform/http.hpp"
 

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <utility>
 
-#include "kelm/json_record.hpp"
-#include "kelm/json_writer.hpp"
-#include "kelm/minisign.hpp"
-#include "kelm/package.hpp"
-#include "kelm/update.hpp"
+#include "kelm/json/json_record.hpp"
+#include "kelm/json/json_writer.hpp"
+#include "kelm/packages/minisign.hpp"
+#include "kelm/packages/package.hpp"
+#include "kelm/packages/update.hpp"
 #include "platform/replace_file.hpp"
 #include "platform/status.hpp"
 

@@ -11,7 +11,7 @@
 // comparing); "url" is the new program file, over HTTPS; "signature" is the
 // whole minisign signature file of that program file ("Ed" or "ED" form),
 // whose trusted comment names the same version ("version:0.3.19", see
-// kelm/update.hpp): the manifest itself is not signed; "notes" is optional
+// kelm/packages/update.hpp): the manifest itself is not signed; "notes" is optional
 // text for the user. Other members are ignored.
 #pragma once
 

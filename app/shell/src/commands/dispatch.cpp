@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "src/commands/save_text_file.hpp"
 #include "src/notifier/notification_pass.hpp"

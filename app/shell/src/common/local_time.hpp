@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 
 namespace salvek {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "kelm/json_reader.hpp"
-#include "kelm/json_record.hpp"
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_reader.hpp"
+#include "kelm/json/json_record.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "src/common/read_file.hpp"
 
 namespace salvek {

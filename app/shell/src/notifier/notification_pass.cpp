@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "kelm/names.hpp"
-#include "kelm/query.hpp"
+#include "kelm/calendars/names.hpp"
+#include "kelm/events/query.hpp"
 #include "src/common/write_atomic.hpp"
 
 namespace salvek {

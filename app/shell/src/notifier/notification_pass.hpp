@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kelm/event_state.hpp"
+#include "kelm/events/event_state.hpp"
 #include "platform/app.hpp"
 #include "platform/notifications.hpp"
 #include "src/notifier/notifier.hpp"

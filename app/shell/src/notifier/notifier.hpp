@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/event_state.hpp"
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
+#include "kelm/events/event_state.hpp"
 #include "platform/app.hpp"
 #include "src/common/local_time.hpp"
 #include "src/common/named_mutex.hpp"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "kelm/builtin_package.hpp"
-#include "kelm/json_record.hpp"
-#include "kelm/package.hpp"
-#include "kelm/package_json.hpp"
+#include "kelm/events/builtin_package.hpp"
+#include "kelm/json/json_record.hpp"
+#include "kelm/json/package_json.hpp"
+#include "kelm/packages/package.hpp"
 #include "src/common/read_file.hpp"
 #include "src/start/data_dir.hpp"
 

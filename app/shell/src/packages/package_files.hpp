@@ -23,8 +23,8 @@
 #include <string_view>
 #include <utility>
 
-#include "kelm/json_reader.hpp"
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_reader.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "platform/app.hpp"
 
 namespace salvek {

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "kelm/json_record.hpp"
-#include "kelm/package.hpp"
+#include "kelm/json/json_record.hpp"
+#include "kelm/packages/package.hpp"
 #include "platform/status.hpp"
 #include "src/common/write_atomic.hpp"
 #include "src/notifier/notifier.hpp"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "platform/app.hpp"
 #include "platform/async_mutex.hpp"
 #include "platform/http.hpp"

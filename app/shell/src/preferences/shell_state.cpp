@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "src/common/read_file.hpp"
 
 namespace salvek {

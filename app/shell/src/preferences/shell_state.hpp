@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kelm/json_reader.hpp"
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_reader.hpp"
+#include "kelm/json/json_writer.hpp"
 
 namespace salvek {
 

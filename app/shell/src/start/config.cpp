@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "platform/dev_server.hpp"
 #include "src/start/web_assets.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "kelm/builtin_package.hpp"
+#include "kelm/events/builtin_package.hpp"
 #include "src/common/background_thread.hpp"
 #include "src/notifier/ledger.hpp"
 #include "src/notifier/notification_pass.hpp"

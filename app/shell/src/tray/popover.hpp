@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 #include "platform/app.hpp"
 #include "platform/tray.hpp"
 #include "platform/window.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 #include "platform/app.hpp"
 #include "platform/tray.hpp"
 #include "src/common/named_mutex.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 #include "platform/image.hpp"
 #include "src/preferences/shell_state.hpp"
 

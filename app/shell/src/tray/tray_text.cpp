@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "kelm/names.hpp"
+#include "kelm/calendars/names.hpp"
 
 namespace salvek {
 std::string tray_date_text(kelm::Jdn day, bool persian, bool imperial) {

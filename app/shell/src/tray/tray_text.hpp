@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 
 namespace salvek {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "kelm/jalali.hpp"
+#include "kelm/calendars/jalali.hpp"
 #include "platform/app.hpp"
 #include "src/common/named_mutex.hpp"
 

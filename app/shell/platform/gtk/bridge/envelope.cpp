@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 
 namespace salvek::platform::gtk {
 namespace {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "platform/command_args.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/web_window.hpp"

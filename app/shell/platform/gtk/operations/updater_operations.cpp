@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-#include "kelm/json_writer.hpp"
+#include "kelm/json/json_writer.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/operations/shell_operations.hpp"
 #include "platform/http.hpp"

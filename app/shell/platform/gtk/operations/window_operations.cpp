@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kelm/json_record.hpp"
+#include "kelm/json/json_record.hpp"
 #include "platform/command_args.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/operations/shell_operations.hpp"
