@@ -52,11 +52,6 @@ std::unique_ptr<WebView> WebKitEngine::make_view(ViewOwner& owner) {
   return std::make_unique<WebKitView>(*this, host_, owner);
 }
 
-GObjectPtr<JSCContext> WebKitEngine::reply_context() {
-  if (!reply_context_) reply_context_.reset(jsc_context_new());
-  return GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(reply_context_.get())));
-}
-
 }  // namespace salvek::platform::web
 
 // The module's one entry point, the only symbol the shell looks up.

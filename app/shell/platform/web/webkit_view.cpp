@@ -23,19 +23,20 @@ using UserScriptPtr = GPtr<WebKitUserScript, webkit_user_script_unref>;
 // Answers one page message. Made, answered and dropped on the main thread.
 class ScriptReply final : public MessageReply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, GObjectPtr<JSCContext> context)
+  ScriptReply(WebKitScriptMessageReply* reply, std::shared_ptr<ReplyContext> context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(std::move(context)) {}
 
   void answer(const std::string& text) override {
     if (!reply_) return;
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_->get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_.get(), value.get());
     reply_.reset();
   }
 
  private:
   ScriptReplyPtr reply_;
-  GObjectPtr<JSCContext> context_;  // the engine's (the message's own ends with the signal)
+  // The engine's (the message's own context ends with the signal).
+  std::shared_ptr<ReplyContext> context_;
 };
 
 }  // namespace
@@ -186,7 +187,7 @@ gboolean WebKitView::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   self->owner_->message(std::string(text ? text : "", size),
-                        std::make_unique<ScriptReply>(reply, self->engine_.reply_context()));
+                        std::make_unique<ScriptReply>(reply, self->engine_.replies()));
   return TRUE;
 }
 
