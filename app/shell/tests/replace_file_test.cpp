@@ -44,10 +44,13 @@ extern "C" int fsync(int fd) {
   return real(fd);
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-  if (recorded) recorded->push_back(std::string("rename ") + from + " " + to);
+// The parameters carry the system header's names, so that the two
+// declarations agree.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" int rename(const char* __old, const char* __new) noexcept {
+  if (recorded) recorded->push_back(std::string("rename ") + __old + " " + __new);
   static const auto real = next<int (*)(const char*, const char*)>("rename");
-  return real(from, to);
+  return real(__old, __new);
 }
 
 namespace salvek {

@@ -17,8 +17,8 @@ using ShellStore = testing::Program;
 
 TEST_F(ShellStore, ChangesAreKeptInMemoryAndSavedWhole) {
   auto app = launch();
-  update_shell_state(*app, [](ShellState& s) { s.channel = "preview"; });
-  update_shell_state(*app, [](ShellState& s) { s.picks = {"a"}; });
+  ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.channel = "preview"; }));
+  ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.picks = {"a"}; }));
   const ShellState now = snapshot_shell_state(*app);
   EXPECT_EQ(now.channel, "preview");
   EXPECT_EQ(now.picks, std::vector<std::string>{"a"});
@@ -28,12 +28,12 @@ TEST_F(ShellStore, ChangesAreKeptInMemoryAndSavedWhole) {
 
 TEST_F(ShellStore, AFailedSaveKeepsTheOldFileAndTheNewValuesInMemory) {
   auto app = launch();
-  update_shell_state(*app, [](ShellState& s) { s.locale = "fa"; });
+  ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.locale = "fa"; }));
   const auto before = saved();
   // A folder where the temporary file goes makes the write fail, even for
   // root.
   std::filesystem::create_directory(folder() / "shell-state.tmp");
-  update_shell_state(*app, [](ShellState& s) { s.locale = "en"; });
+  ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.locale = "en"; }));
   EXPECT_EQ(saved(), before);
   EXPECT_EQ(snapshot_shell_state(*app).locale, "en");
 }
@@ -45,7 +45,7 @@ TEST_F(ShellStore, WithoutAPathNothingIsWritten) {
       std::make_shared<platform::fake::FakeApp>(context, std::vector<std::string>{}, nullptr);
   EXPECT_EQ(try_store_state(*app), nullptr);
   platform::manage(*app, std::make_shared<Store>(std::nullopt, ShellState{}));
-  update_shell_state(*app, [](ShellState& s) { s.era = "imperial"; });
+  ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.era = "imperial"; }));
   EXPECT_EQ(snapshot_shell_state(*app).era, "imperial");
   EXPECT_FALSE(std::filesystem::exists(folder()));
 }
@@ -96,7 +96,7 @@ TEST(StoreDeath, MissingStoreAndFailedHolderAreFatalWithTheirNames) {
 
   platform::manage(*app, std::make_shared<Store>(std::nullopt, ShellState{}));
   try {
-    update_shell_state(*app, [](ShellState&) { throw std::runtime_error("holder failed"); });
+    (void)update_shell_state(*app, [](ShellState&) { throw std::runtime_error("holder failed"); });
   } catch (const std::runtime_error&) {
   }
   EXPECT_DEATH(snapshot_shell_state(*app), "shell state lock");

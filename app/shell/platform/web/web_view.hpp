@@ -19,7 +19,9 @@
 #include <string>
 #include <string_view>
 
-using GtkWidget = struct _GtkWidget;
+// GTK's own name for its widget type, declared so that this header needs no
+// GTK header.
+using GtkWidget = struct _GtkWidget;  // NOLINT(bugprone-reserved-identifier)
 
 namespace salvek::platform::web {
 
