@@ -141,17 +141,13 @@ std::optional<std::filesystem::path> entry_of(OperationCall& call) {
   return autostart_file(*folder, call.app.config().identifier);
 }
 
-void answer(OperationCall& call, const Status& done) {
-  done ? call.responder.resolve("null") : call.responder.reject(done.error());
-}
-
 void is_enabled(OperationCall& call) {
   if (const auto file = entry_of(call))
     call.responder.resolve(autostart_enabled(*file) ? "true" : "false");
 }
 
 void disable(OperationCall& call) {
-  if (const auto file = entry_of(call)) answer(call, remove_autostart(*file));
+  if (const auto file = entry_of(call)) answer_done(call.responder, remove_autostart(*file));
 }
 
 void enable(OperationCall& call) {
@@ -165,7 +161,7 @@ void enable(OperationCall& call) {
       command.insert(command.end(), autostart->args.begin(), autostart->args.end());
     }
   }
-  answer(call, write_autostart(*file, autostart_entry(app.config(), command)));
+  answer_done(call.responder, write_autostart(*file, autostart_entry(app.config(), command)));
 }
 
 // clang-format off

@@ -34,8 +34,7 @@ void show(OperationCall& call) {
   if (!service) return call.responder.reject("no notification service");
   answer_on_worker(
       call, [service, title = std::move(title), body = body.value_or("")](Responder& responder) {
-        const Status shown = service->show(title, body);
-        shown ? responder.resolve("null") : responder.reject(shown.error());
+        answer_done(responder, service->show(title, body));
       });
 }
 

@@ -7,11 +7,8 @@ namespace salvek::platform::gtk {
 namespace {
 
 void restart(OperationCall& call) {
-  if (Status restarting = call.app.restart(); !restarting) {
-    return call.responder.reject(restarting.error());
-  }
   // Answered before the main loop lets go; the page goes with the process.
-  call.responder.resolve("null");
+  answer_done(call.responder, call.app.restart());
 }
 
 constexpr Operation kProcess[] = {{"restart", restart}};

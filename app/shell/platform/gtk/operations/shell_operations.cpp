@@ -78,14 +78,10 @@ void unlisten(OperationCall& call) {
   }
 }
 
-void answer(OperationCall& call, const Status& sent) {
-  sent ? call.responder.resolve("null") : call.responder.reject(sent.error());
-}
-
 void emit(OperationCall& call) {
   std::optional<kelm::json::RawJson> payload;
   if (const auto event = read_event(call, nullptr, &payload)) {
-    answer(call, call.app.emit(*event, payload ? payload->text : "null"));
+    answer_done(call.responder, call.app.emit(*event, payload ? payload->text : "null"));
   }
 }
 
@@ -93,7 +89,7 @@ void emit_to(OperationCall& call) {
   std::string target;
   std::optional<kelm::json::RawJson> payload;
   if (const auto event = read_event(call, &target, &payload)) {
-    answer(call, call.app.emit_to(target, *event, payload ? payload->text : "null"));
+    answer_done(call.responder, call.app.emit_to(target, *event, payload ? payload->text : "null"));
   }
 }
 
@@ -161,6 +157,10 @@ std::span<const Operation> application_operations() {
 
 std::span<const Operation> event_operations() {
   return kEvents;
+}
+
+void answer_done(Responder& responder, const Status& done) {
+  done ? responder.resolve("null") : responder.reject(done.error());
 }
 
 void answer_on_worker(OperationCall& call, std::function<void(Responder&)> work) {

@@ -12,6 +12,7 @@
 
 #include "platform/command.hpp"
 #include "platform/context.hpp"
+#include "platform/status.hpp"
 
 namespace salvek::platform::gtk {
 
@@ -35,6 +36,9 @@ struct Operation {
   std::string_view name;
   void (*run)(OperationCall& call);
 };
+
+// Answers null when `done` succeeded, else its error text.
+void answer_done(Responder& responder, const Status& done);
 
 // Runs `work` on a runtime worker, handing it the call's responder; the call
 // is refused when no worker takes it. For operations that wait (on the
