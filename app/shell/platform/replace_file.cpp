@@ -29,6 +29,16 @@ void flush_folder(const std::filesystem::path& folder) {
   if (dir.fd >= 0) (void)::fsync(dir.fd);
 }
 
+// The fixed name is in a folder the user owns, so anything may stand there: a
+// file left by an interrupted save, but also a FIFO (opening it would wait for
+// a reader) or a symbolic link (writing would go to its target). Whatever it
+// is goes, and the file is made anew; a name that cannot be cleared, or that
+// reappears meanwhile, fails the save.
+int create_afresh(const std::string& temporary) {
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
 }  // namespace
 
 Status write_all(int fd, std::string_view bytes) {
@@ -49,7 +59,7 @@ Status replace_file(const std::filesystem::path& target, std::string_view bytes,
   std::string temporary = (folder / options.temporary_name).string();
   Fd file{options.naming == ReplaceFileOptions::Naming::unique
               ? ::mkostemp(temporary.data(), O_CLOEXEC)
-              : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+              : create_afresh(temporary)};
   if (file.fd < 0) return os_error(errno);
   const auto fail = [&](Status failure) {
     if (options.remove_on_failure) ::unlink(temporary.c_str());

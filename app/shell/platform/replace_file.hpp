@@ -16,7 +16,8 @@ namespace salvek::platform {
 
 struct ReplaceFileOptions {
   enum class Naming : std::uint8_t {
-    exact,   // `temporary_name` itself, created (0666 less the umask) or truncated
+    exact,   // `temporary_name` itself, made anew (0666 less the umask) after whatever
+             // stood at that name (a file, a FIFO, a link) is removed
     unique,  // a new file (0600) whose name is `temporary_name` with its trailing
              // "XXXXXX" made unique, as mkstemp makes it
   };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -77,6 +79,60 @@ TEST(WriteAtomic, FailedRenameKeepsTheOldTargetAndIsOverwrittenNextTime) {
   ASSERT_TRUE(write_atomic(target, "newer"));
   EXPECT_EQ(read(target), "newer");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "state.tmp"));
+}
+
+// The data folder is the user's: the temporary name may hold a file left by an
+// interrupted save, a FIFO, a link or a folder. A FIFO must not make the save
+// wait for a reader, a link must not be followed, and what cannot be cleared
+// fails the save with the old file whole.
+TEST(WriteAtomic, WhateverStandsAtTheTemporaryNameIsReplacedNotFollowed) {
+  testing::TempDir dir;
+  const auto target = dir.path() / "shell-state.json";
+  const auto temporary = dir.path() / "shell-state.tmp";
+  const auto outside = dir.path() / "outside";
+  const auto put = [&](std::string_view what) {
+    std::filesystem::remove_all(temporary);
+    std::filesystem::remove_all(outside);
+    if (what == "file") std::ofstream(temporary) << "left by an interrupted save, longer than new";
+    if (what == "fifo") {
+      ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+    }
+    if (what == "link") {
+      std::ofstream(outside) << "someone else's";
+      std::filesystem::create_symlink(outside, temporary);
+    }
+    if (what == "dangling link") std::filesystem::create_symlink(outside, temporary);
+    if (what == "folder") std::filesystem::create_directories(temporary / "inside");
+  };
+
+  for (const char* what : {"file", "fifo", "link", "dangling link"}) {
+    std::filesystem::remove(temporary);
+    ASSERT_TRUE(write_atomic(target, "old"));
+    put(what);
+    auto saving = std::async(std::launch::async, [&] { return write_atomic(target, "new"); });
+    if (saving.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << what << ": the save waited";
+      // Hand the waiting save a reader so that the test can end.
+      const std::ifstream reader(temporary);
+      saving.wait();
+    }
+    const auto saved = saving.get();
+    EXPECT_TRUE(saved) << what << ": " << (saved ? "" : saved.error());
+    EXPECT_EQ(read(target), "new") << what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target))) << what;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << what;
+    if (std::string_view(what) == "link") {
+      EXPECT_EQ(read(outside), "someone else's");
+    } else if (std::string_view(what) == "dangling link") {
+      EXPECT_FALSE(std::filesystem::exists(outside));
+    }
+  }
+
+  put("folder");
+  const auto refused = write_atomic(target, "newer");
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().ends_with(")")) << refused.error();
+  EXPECT_EQ(read(target), "new");
 }
 
 TEST(WriteAtomic, ReaderNeverSeesAMixture) {
