@@ -63,6 +63,28 @@ TEST(Minisign, RefusesAnotherKeyAndTextsThatAreNotSignatures) {
   }
 }
 
+// A published signature file may end in more than the tool wrote: a blank
+// line, a line end of another system, a note. The tool reads four lines and
+// ignores the rest; so must we, or one stray line blocks every update.
+TEST(Minisign, LinesAfterTheFourthAreIgnoredAsTheToolIgnoresThem) {
+  const testing::MinisignTool tool;
+  const auto key = parse_minisign_public_key(tool.public_key_base64()).value();
+  const std::string data = "the new program\n";
+  for (const bool legacy : {false, true}) {
+    const std::string signature = tool.sign(data, legacy, "version 0.3.19");
+    for (const std::string tail : {"\n", "\n\n\n", "\r\n", "a note after the signature\n",
+                                   "untrusted comment: another\nRWQ=\n"}) {
+      ASSERT_TRUE(tool.verifies(data, signature + tail)) << legacy << " " << tail;
+      EXPECT_EQ(verify_minisign(key, signature + tail, data), "version 0.3.19")
+          << legacy << " " << tail;
+    }
+    // Three lines are still not a signature, for the tool and for us.
+    const std::string three = signature.substr(0, signature.rfind('\n', signature.size() - 2) + 1);
+    EXPECT_FALSE(tool.verifies(data, three));
+    EXPECT_EQ(verify_minisign(key, three, data), std::unexpected("not a minisign signature"));
+  }
+}
+
 TEST(Minisign, APublicKeyReadsInEveryFormItTravelsIn) {
   const testing::MinisignTool tool;
   const auto expected = parse_minisign_public_key(tool.public_key_base64());

@@ -57,6 +57,16 @@ class MinisignTool {
     return read(path("signed.minisig"));
   }
 
+  // Whether the tool itself verifies `signature` (a whole signature file) for
+  // `bytes` with the public key.
+  bool verifies(std::string_view bytes, std::string_view signature) const {
+    std::ofstream(path("checked"), std::ios::binary) << bytes;
+    std::ofstream(path("checked.minisig"), std::ios::binary) << signature;
+    const std::string command = "minisign -V -q -p " + path("key.pub") + " -m " + path("checked") +
+                                " -x " + path("checked.minisig") + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
  private:
   std::string path(const char* name) const { return (dir_ / name).string(); }
 

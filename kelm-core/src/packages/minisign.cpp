@@ -87,8 +87,10 @@ std::expected<MinisignKey, std::string> parse_minisign_public_key(std::string_vi
 std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
                                                         std::string_view signature,
                                                         std::string_view data) {
+  // The minisign tool reads the first four lines and ignores whatever follows
+  // them, such as a blank line an editor or a publishing step added.
   const auto lines = lines_of(signature);
-  if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
+  if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
     return std::unexpected(std::string("not a minisign signature"));
   }
   const auto sig = decode(lines[1]);

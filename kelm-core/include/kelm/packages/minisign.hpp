@@ -24,7 +24,8 @@ std::expected<MinisignKey, std::string> parse_minisign_public_key(std::string_vi
 
 // The trusted comment of a signature that verifies for `data` under `key`,
 // or why it does not. `signature` is the whole signature file: untrusted
-// comment, signature, trusted comment, global signature.
+// comment, signature, trusted comment, global signature; lines after these
+// four are ignored, as the minisign tool ignores them.
 std::expected<std::string, std::string> verify_minisign(const MinisignKey& key,
                                                         std::string_view signature,
                                                         std::string_view data);
