@@ -327,8 +327,10 @@ TEST_F(Packages, RefusesTraversalNamesAfterTheSignatureWithoutFetchingAnything) 
 }
 
 // One name twice, with two different files: whichever the server answered
-// last would be stored while the reader trusts the other entry.
-TEST_F(Packages, AManifestListingOneNameTwiceIsRefusedBeforeAnyFileIsFetched) {
+// last would be stored while the reader trusts the other entry. Only a
+// manifest that would be installed is refused: one the record already has is
+// current.
+TEST_F(Packages, AManifestListingOneNameTwiceIsRefusedBeforeAnyFileIsFetchedWhenItWouldInstall) {
   const auto entry = [](std::string_view bytes) {
     return R"({"name":"events.json","sha256":")" + kelm::sha256_hex(bytes) + R"(","bytes":)" +
            std::to_string(bytes.size()) + "}";
@@ -341,6 +343,23 @@ TEST_F(Packages, AManifestListingOneNameTwiceIsRefusedBeforeAnyFileIsFetched) {
   EXPECT_EQ(failure(), "the manifest lists events.json more than once");
   EXPECT_EQ(site_.server().requests(), std::vector<std::string>{"/v1/stable/manifest.json"});
   EXPECT_FALSE(fs::exists(packages()));
+
+  // The manifest is seq 31 of version 7.
+  const auto record = [](int seq) {
+    return R"({"channel":"stable","seq":)" + std::to_string(seq) +
+           R"(,"package_version":7,"dir":"7-)" + std::to_string(seq) +
+           R"(","created_at":"2027-01-01T00:00:00Z"})";
+  };
+  write_all(packages() / "state.json", record(31));
+  const auto current = check();
+  ASSERT_TRUE(current) << current.error();
+  EXPECT_EQ(*current, PackageCheckResult{});
+  write_all(packages() / "state.json", record(30));
+  EXPECT_EQ(failure(), "the manifest lists events.json more than once");
+  EXPECT_EQ(read_all(packages() / "state.json"), record(30));
+  EXPECT_EQ(listing(packages()), std::vector<std::string>{"state.json"});
+  for (const auto& path : site_.server().requests())
+    EXPECT_EQ(path, "/v1/stable/manifest.json");
 }
 
 TEST_F(Packages, TheNextInstallRemovesALeftStagingFolderAndPrunesTheRest) {

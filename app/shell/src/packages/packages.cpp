@@ -166,14 +166,16 @@ std::expected<PackageCheckResult, std::string> check_package(const platform::App
   const auto manifest =
       kelm::verify_manifest(*manifest_bytes, *keys, channel, app->config().version);
   if (!manifest) return std::unexpected(manifest.error().text());
-  if (const auto* name = listed_twice(manifest->files)) {
-    return std::unexpected("the manifest lists " + *name + " more than once");
-  }
 
   // The raw record: the built-in package's age does not matter here.
   const auto installed = read_installed(*app);
   if (!should_install(installed ? std::optional(installed->second) : std::nullopt, *manifest)) {
     return PackageCheckResult{};
+  }
+  // A manifest the record already has is current whatever it lists; one to
+  // be installed is refused here, before any file is fetched.
+  if (const auto* name = listed_twice(manifest->files)) {
+    return std::unexpected("the manifest lists " + *name + " more than once");
   }
   if (auto done = install(*app, **client, config, *packages, channel, *manifest, *manifest_bytes);
       !done) {
