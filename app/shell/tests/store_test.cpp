@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "program_fixture.hpp"
@@ -47,7 +48,50 @@ TEST_F(ShellStore, WithoutAPathNothingIsWritten) {
   platform::manage(*app, std::make_shared<Store>(std::nullopt, ShellState{}));
   ASSERT_TRUE(update_shell_state(*app, [](ShellState& s) { s.era = "imperial"; }));
   EXPECT_EQ(snapshot_shell_state(*app).era, "imperial");
+  // The cap guards what is written: with nothing written, memory takes it all.
+  const std::vector<std::string> picks(2, std::string(kPreferencesFileCap, 'k'));
+  ASSERT_TRUE(update_shell_state(*app, [&](ShellState& s) { s.picks = picks; }));
+  EXPECT_EQ(snapshot_shell_state(*app).picks, picks);
   EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+// A file the start could not read still holds what the user had: a save
+// keeps its bytes beside it before replacing it, once.
+TEST_F(ShellStore, TheFirstSaveKeepsAnUnreadableFileBesideIt) {
+  const auto unreadable = folder() / "shell-state.json.unreadable";
+  const auto read = [](const std::filesystem::path& path) {
+    return read_file(path, 3 * kPreferencesFileCap);
+  };
+  const std::string typo =
+      R"({"channel":"stable","picks":[],"personal":[{"id":"a","title":"Birthday",)"
+      R"("calendar":"jalali","month":"2","day":14,"year":1370,"repeat":"yearly",)"
+      R"("remind":true,"remindTime":"09:00"}]})";
+  const std::string past_cap = R"({"picks":[")" + std::string(kPreferencesFileCap, 'k') + R"("]})";
+  for (const std::string& bytes : {typo, past_cap}) {
+    std::filesystem::remove_all(folder());
+    save(bytes);
+    auto app = launch();
+    EXPECT_EQ(snapshot_shell_state(*app), ShellState{});
+    EXPECT_FALSE(std::filesystem::exists(unreadable)) << "reading leaves the file alone";
+
+    const char* tray = R"({"persianDigits":true,"gregorian":false,"persian":true})";
+    ASSERT_TRUE(app->invoke("main", "set_tray_prefs", tray).get().ok);
+    EXPECT_EQ(read(unreadable), bytes);
+    EXPECT_EQ(saved(), write_shell_state(snapshot_shell_state(*app)).value());
+    // Later saves replace the new file only.
+    ASSERT_TRUE(app->invoke("main", "set_tray_prefs", tray).get().ok);
+    EXPECT_EQ(read(unreadable), bytes);
+  }
+
+  // A missing or readable file needs nothing kept; an old copy stays as it is.
+  std::filesystem::remove_all(folder());
+  auto fresh = launch();
+  ASSERT_TRUE(update_shell_state(*fresh, [](ShellState& s) { s.locale = "fa"; }));
+  EXPECT_FALSE(std::filesystem::exists(unreadable));
+  std::ofstream(unreadable) << "kept from before";
+  auto again = launch();
+  ASSERT_TRUE(update_shell_state(*again, [](ShellState& s) { s.locale = "en"; }));
+  EXPECT_EQ(read(unreadable), "kept from before");
 }
 
 // The reader takes at most kPreferencesFileCap bytes, so a save may not

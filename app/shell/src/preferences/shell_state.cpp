@@ -93,11 +93,16 @@ std::expected<ShellState, std::string> parse_shell_state(std::string_view text) 
       text, [](Value& value, ShellState& out) { return read_value(value, out); });
 }
 
-ShellState read_shell_state(const std::filesystem::path& path) {
+std::optional<ShellState> load_shell_state(const std::filesystem::path& path) {
   const auto text = read_file(path, kPreferencesFileCap);
-  if (!text) return {};
+  if (!text) return std::nullopt;
   auto state = parse_shell_state(*text);
-  return state ? std::move(*state) : ShellState{};
+  if (!state) return std::nullopt;
+  return std::move(*state);
+}
+
+ShellState read_shell_state(const std::filesystem::path& path) {
+  return load_shell_state(path).value_or(ShellState{});
 }
 
 std::expected<std::string, std::string> write_shell_state(const ShellState& state) {

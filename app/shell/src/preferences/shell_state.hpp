@@ -84,6 +84,9 @@ void write_value(kelm::json::Writer& w, const ShellState& state);
 // The whole text as a `ShellState`, or the reader's error text.
 std::expected<ShellState, std::string> parse_shell_state(std::string_view text);
 
+// The file's preferences, or none when it is missing, unreadable or damaged.
+std::optional<ShellState> load_shell_state(const std::filesystem::path& path);
+
 // Never fails: a missing, unreadable or damaged file gives the default.
 ShellState read_shell_state(const std::filesystem::path& path);
 

@@ -40,8 +40,7 @@ platform::Status setup(const platform::AppHandle& app) {
     create_data_dir(*folder);
     prefs_path = *folder / kShellStateFile;
   }
-  ShellState saved = prefs_path ? read_shell_state(*prefs_path) : ShellState{};
-  platform::manage(*app, std::make_shared<Store>(prefs_path, std::move(saved)));
+  platform::manage(*app, load_store(prefs_path));
 
   platform::manage(*app, std::make_shared<TrayState>());
   platform::manage(*app, std::make_shared<PendingDay>());
