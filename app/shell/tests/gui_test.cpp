@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -13,9 +14,11 @@
 #include "gui_fixture.hpp"
 #include "kelm/json/json_record.hpp"
 #include "platform/gtk/bridge/access.hpp"
+#include "platform/web/web_view.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/common/read_file.hpp"
 #include "src/packages/packages.hpp"
+#include "src/preferences/store.hpp"
 #include "src/start/setup.hpp"
 
 namespace salvek {
@@ -94,6 +97,68 @@ TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) 
             R"({"tray":null,"notifications":null,"personal":[],"channel":"preview",)"
             R"("start_minimized":true,"locale":null,"week_start":null,"weekend":[6],)"
             R"("groups":null,"picks":["a"],"widget_theme":null,"era":null})");
+}
+
+// A page's calls that reach the main thread only after their window was
+// destroyed: sent as the page closed, or while the main thread was busy.
+TEST_F(Gui, CallsQueuedBehindTheWindowsDestroyStillRunAndTheirAnswersAreDropped) {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  auto app = build(
+      make_context(),
+      [&](const AppHandle& a, platform::Invocation& call) {
+        {
+          std::lock_guard lock(mutex);
+          calls.push_back(call.command);
+        }
+        return dispatch_command(a, call);
+      },
+      setup_without_package_checks);
+  ASSERT_TRUE(app);
+  wait_loaded(*app, "main");
+  const auto window = app->find_window("main");
+  ASSERT_NE(window, nullptr);
+  // The window as its web view sees it: where the page's messages arrive.
+  auto* owner = dynamic_cast<platform::web::ViewOwner*>(window.get());
+  ASSERT_NE(owner, nullptr);
+
+  // Counts the answers given and the replies let go.
+  struct Reply final : platform::web::MessageReply {
+    explicit Reply(std::atomic<int>& answered, std::atomic<int>& gone)
+        : answered_(answered), gone_(gone) {}
+    ~Reply() override { ++gone_; }
+    void answer(const std::string&) override { ++answered_; }
+    std::atomic<int>& answered_;
+    std::atomic<int>& gone_;
+  };
+  std::atomic<int> answered = 0;
+  std::atomic<int> gone = 0;
+  const char* messages[] = {
+      R"({"id":1,"cmd":"set_shell_prefs","args":{"channel":"preview","startMinimized":true}})",
+      R"({"id":2,"cmd":"window.title"})",
+      R"({"id":3,"cmd":"set_personal_events","args":{"events":[{"id":"b","title":"Birthday",)"
+      R"("calendar":"jalali","month":2,"day":14,"year":1370,"repeat":"yearly","remind":true,)"
+      R"("remindTime":"09:00"}]}})",
+  };
+  // The messages are read on a worker and handed to the main thread, which
+  // runs nothing before the window is gone: the loop does not turn in between.
+  for (const char* message : messages)
+    owner->message(message, std::make_unique<Reply>(answered, gone));
+  ASSERT_TRUE(window->destroy());
+  EXPECT_EQ(app->find_window("main"), nullptr);
+
+  ASSERT_TRUE(pump_until([&] { return gone == 3; }, kWait));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(calls, (std::vector<std::string>{"set_shell_prefs", "set_personal_events"}));
+  }
+  EXPECT_EQ(answered, 0) << "no page is left to answer";
+  const ShellState state = snapshot_shell_state(*app);
+  EXPECT_EQ(state.channel, "preview");
+  ASSERT_EQ(state.personal.size(), 1u);
+  EXPECT_EQ(state.personal[0].title, "Birthday");
+  EXPECT_EQ(read_file(home() / "org.salvek.Salvek" / "shell-state.json", kPreferencesFileCap),
+            write_shell_state(state).value());
 }
 
 TEST_F(Gui, PackageCommandsAnswerThroughTheBridgeAndAHostileNameGetsNull) {

@@ -49,7 +49,11 @@ void route(GtkApp& app, WebWindow& from, Envelope envelope, Responder responder)
 }  // namespace
 
 WebWindow::WebWindow(GtkApp& app, std::string label, std::string page)
-    : app_(app), label_(std::move(label)), page_(std::move(page)), main_(app.main_thread()) {}
+    : app_(app),
+      app_alive_(app.weak_from_this()),
+      label_(std::move(label)),
+      page_(std::move(page)),
+      main_(app.main_thread()) {}
 
 WebWindow::~WebWindow() = default;
 
@@ -218,19 +222,26 @@ void WebWindow::read_inbox() {
 
 void WebWindow::dispatch(std::shared_ptr<web::MessageReply> reply,
                          std::expected<Envelope, std::string> envelope) {
-  // A call still on its way when its window closed has no page to answer.
-  if (!view_) return;
+  // A call that was read before its window closed still runs: a preference
+  // the page sent as it closed must not be lost. Only once the app itself is
+  // gone is there nobody to run it.
+  const auto app = app_alive_.lock();
+  if (!app) return;
   const std::uint64_t id = envelope ? envelope->id : 0;
   const MainThread main = main_;
-  Responder responder([reply = std::move(reply), id, main](bool ok, std::string payload) mutable {
+  auto give = [window = weak_from_this(), reply = std::move(reply), id](bool ok,
+                                                                        std::string_view payload) {
+    // A closed window's page is gone: its answer is dropped with the reply.
+    const auto self = window.lock();
+    if (self && self->view_) reply->answer(answer_json(id, ok, payload));
+  };
+  Responder responder([give = std::move(give), main](bool ok, std::string payload) mutable {
     // Answer and drop the reply on the main thread, whoever answers.
-    if (main.is_current()) return reply->answer(answer_json(id, ok, payload));
-    main.post([reply = std::move(reply), id, ok, payload = std::move(payload)] {
-      reply->answer(answer_json(id, ok, payload));
-    });
+    if (main.is_current()) return give(ok, payload);
+    main.post([give = std::move(give), ok, payload = std::move(payload)] { give(ok, payload); });
   });
   if (!envelope) return responder.reject(envelope.error());
-  route(app_, *this, std::move(*envelope), std::move(responder));
+  route(*app, *this, std::move(*envelope), std::move(responder));
 }
 
 }  // namespace salvek::platform::gtk

@@ -3,7 +3,8 @@
 // development server). The window's operations run on the main thread only
 // (window.hpp); the widgets are touched only there. A page's bridge messages
 // arrive here from the view, are parsed off the main thread and routed on
-// it, in the page's order.
+// it, in the page's order; a call that reaches the main thread after the
+// window closed still runs, and only its answer is dropped.
 #pragma once
 
 #include <deque>
@@ -86,6 +87,9 @@ class WebWindow final : public Window,
                 std::expected<Envelope, std::string> envelope);
 
   GtkApp& app_;
+  // The same app, for the calls handed to the main thread, which may run
+  // after it was torn down (in tests).
+  const std::weak_ptr<GtkApp> app_alive_;
   const std::string label_;
   const std::string page_;  // the configured page's address: what the window admits
   const MainThread main_;
