@@ -35,27 +35,37 @@ using testing::pump_until;
 using testing::run_script;
 using testing::setup_without_package_checks;
 
-TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
+// The program's own dispatcher, recording the name of every call it is given.
+struct ProgramCommands {
   std::mutex mutex;
-  std::vector<std::string> calls;
-  auto app = build(
-      make_context(),
-      [&](const AppHandle& a, platform::Invocation& call) {
-        {
-          std::lock_guard lock(mutex);
-          calls.push_back(call.command);
-        }
-        return dispatch_command(a, call);
-      },
-      setup_without_package_checks);
+  std::vector<std::string> names;
+
+  platform::CommandHandler handler() {
+    return [this](const AppHandle& app, platform::Invocation& call) {
+      {
+        std::lock_guard lock(mutex);
+        names.push_back(call.command);
+      }
+      return dispatch_command(app, call);
+    };
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mutex);
+    return names;
+  }
+};
+
+TEST_F(Gui, ProgramPageShowsVersionTakesThePendingDayAndReceivesEvents) {
+  ProgramCommands commands;
+  auto app = build(make_context(), commands.handler(), setup_without_package_checks);
   ASSERT_TRUE(app);
   ASSERT_NE(app->find_window("main"), nullptr) << "setup opens the main window";
   wait_loaded(*app, "main");
   EXPECT_EQ(page_uri(*app, "main"), "salvek://localhost/index.html");
   ASSERT_TRUE(pump_until(
       [&] {
-        std::lock_guard lock(mutex);
-        return std::ranges::find(calls, "take_open_day") != calls.end();
+        const auto names = commands.taken();
+        return std::ranges::find(names, "take_open_day") != names.end();
       },
       kWait));
   EXPECT_EQ(js(*app, "main",
@@ -102,18 +112,8 @@ TEST_F(Gui, ProgramPageSavesPreferencesThroughTheCommandsAndGetsRejectionTexts) 
 // A page's calls that reach the main thread only after their window was
 // destroyed: sent as the page closed, or while the main thread was busy.
 TEST_F(Gui, CallsQueuedBehindTheWindowsDestroyStillRunAndTheirAnswersAreDropped) {
-  std::mutex mutex;
-  std::vector<std::string> calls;
-  auto app = build(
-      make_context(),
-      [&](const AppHandle& a, platform::Invocation& call) {
-        {
-          std::lock_guard lock(mutex);
-          calls.push_back(call.command);
-        }
-        return dispatch_command(a, call);
-      },
-      setup_without_package_checks);
+  ProgramCommands commands;
+  auto app = build(make_context(), commands.handler(), setup_without_package_checks);
   ASSERT_TRUE(app);
   wait_loaded(*app, "main");
   const auto window = app->find_window("main");
@@ -148,10 +148,7 @@ TEST_F(Gui, CallsQueuedBehindTheWindowsDestroyStillRunAndTheirAnswersAreDropped)
   EXPECT_EQ(app->find_window("main"), nullptr);
 
   ASSERT_TRUE(pump_until([&] { return gone == 3; }, kWait));
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(calls, (std::vector<std::string>{"set_shell_prefs", "set_personal_events"}));
-  }
+  EXPECT_EQ(commands.taken(), (std::vector<std::string>{"set_shell_prefs", "set_personal_events"}));
   EXPECT_EQ(answered, 0) << "no page is left to answer";
   const ShellState state = snapshot_shell_state(*app);
   EXPECT_EQ(state.channel, "preview");
