@@ -11,7 +11,8 @@ namespace {
 
 // Writes the file, first moving aside one the start could not read; while
 // that fails, nothing is written.
-void save(Store& store, const std::filesystem::path& path, std::string_view bytes) {
+void save(Store& store, std::string_view bytes) {
+  const std::filesystem::path& path = *store.path;
   if (store.unreadable_file) {
     std::filesystem::path aside = path;
     aside += kUnreadableSuffix;
@@ -63,7 +64,7 @@ std::expected<void, std::string> update_shell_state(
   *state = std::move(changed);
   // The write happens under the lock so two saves never share the
   // temporary file.
-  if (bytes) save(store, *store.path, *bytes);
+  if (bytes) save(store, *bytes);
   return {};
 }
 
